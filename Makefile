@@ -1,0 +1,40 @@
+# Set-up: `make run` builds, installs under build/suite/ and starts the suite;
+# `make test` installs what is missing, builds with sanitizers and runs every test.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+REL := build/release
+TST := build/test
+SUITE := build/suite
+DEBS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mtools dosfstools faketime
+
+.PHONY: run suite test bench fuzz deps clean
+
+deps:
+	@bash .ci/deps $(DEBS)
+
+$(REL)/build.ninja:
+	cmake -S . -B $(REL) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV3_TESTS=OFF -DCV3_BENCH=ON
+
+suite: deps $(REL)/build.ninja
+	cmake --build $(REL) -j $(JOBS)
+	bash .ci/install-suite $(REL)/bin $(SUITE)
+
+run: suite
+	@if [ -x $(SUITE)/corv310/cv310 ]; then exec $(SUITE)/corv310/cv310; \
+	 else echo "No program of the suite is installed yet."; fi
+
+test: deps
+	cmake -S . -B $(TST) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCV3_SANITIZE=ON -DCV3_TESTS=ON
+	cmake --build $(TST) -j $(JOBS)
+	cd $(TST) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: suite
+	bash bench/run $(REL)
+
+fuzz: deps
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCV3_TESTS=OFF -DCV3_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS)
+	bash fuzz/run build/fuzz
+
+clean:
+	rm -rf build

@@ -1,0 +1,67 @@
+// The PC clock: the host's local time plus the suite's own offset, clock ticks
+// of 1/18.2 s, and a monotonic clock for waits. The headless machine uses a
+// virtual clock that advances only while the program waits.
+#pragma once
+
+#include <cstdint>
+
+namespace cv3 {
+
+struct DateTime {
+  int year = 1980, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+  int millis = 0;
+};
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+std::int64_t DaysFromCivil(int year, int month, int day);
+void CivilFromDays(std::int64_t days, int& year, int& month, int& day);
+std::int64_t ToEpochMs(const DateTime& t);
+DateTime FromEpochMs(std::int64_t ms);
+
+// The PC timer runs at 1193182 / 65536 Hz.
+inline constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::int64_t MonotonicMs() const = 0;
+  // Host wall time as milliseconds since 1970-01-01 00:00 of the local zone.
+  virtual std::int64_t HostLocalMs() const = 0;
+
+  std::int64_t LocalMs() const { return HostLocalMs() + offset_ms; }
+  DateTime Now() const { return FromEpochMs(LocalMs()); }
+  std::uint32_t TicksSinceMidnight() const;
+  // Milliseconds until the PC clock's seconds digit next changes (1..1000).
+  std::int64_t MsToNextSecond() const;
+  // Sets the PC date and time by moving the suite's offset; the host clock
+  // belongs to the whole system and is never changed.
+  void SetLocal(const DateTime& t) { offset_ms = ToEpochMs(t) - HostLocalMs(); }
+
+  std::int64_t offset_ms = 0;
+};
+
+class HostClock final : public Clock {
+ public:
+  std::int64_t MonotonicMs() const override;
+  std::int64_t HostLocalMs() const override;
+};
+
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(const DateTime& start) : local_ms_(ToEpochMs(start)) {}
+  std::int64_t MonotonicMs() const override { return mono_ms_; }
+  std::int64_t HostLocalMs() const override { return local_ms_ + mono_ms_; }
+  void Advance(std::int64_t ms) {
+    if (ms > 0) mono_ms_ += ms;
+  }
+  void AdvanceTo(std::int64_t mono_ms) {
+    if (mono_ms > mono_ms_) mono_ms_ = mono_ms;
+  }
+
+ private:
+  std::int64_t local_ms_;
+  std::int64_t mono_ms_ = 0;
+};
+
+}  // namespace cv3

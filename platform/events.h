@@ -1,0 +1,59 @@
+// Input events decoded from terminal bytes (or played by the headless machine).
+#pragma once
+
+#include <cstdint>
+
+namespace cv3 {
+
+// Modifier bits, in the kitty protocol's order (its parameter less one).
+inline constexpr std::uint8_t kModShift = 1;
+inline constexpr std::uint8_t kModAlt = 2;
+inline constexpr std::uint8_t kModCtrl = 4;
+
+enum class EventType : std::uint8_t {
+  kKey,         // ch != 0: a character key; ch == 0: extended key with scan
+  kMouse,       // SGR report
+  kAltPress,    // a bare Alt key went down (kitty protocol)
+  kAltRelease,  // ... and came up
+  kFocusIn,
+  kFocusOut,
+  kCursorReport,  // CSI row;col R, the reply that ends the input drain
+  kKittyFlags,    // CSI ? flags u, the reply to the kitty protocol probe
+  kDeviceAttributes,  // CSI ? ... c, the primary device attributes reply
+};
+
+enum class MouseAction : std::uint8_t { kPress, kRelease, kMotion };
+
+struct InputEvent {
+  EventType type = EventType::kKey;
+  // kKey: the PC key code. Plain keys carry their character (Enter 13, Esc 27,
+  // Backspace 8, Tab 9); keys without one carry ch 0 and the PC scan code.
+  std::uint8_t ch = 0;
+  std::uint8_t scan = 0;
+  std::uint8_t mods = 0;     // kMod* bits seen with the key
+  bool esc_prefixed = false;  // Alt reached us only as an Esc prefix
+  bool repeat = false;        // kitty auto-repeat
+  // kMouse: button 0 left, 1 middle, 2 right, 3 none (plain motion);
+  // col/row are 1-based cells.
+  MouseAction action = MouseAction::kPress;
+  std::uint8_t button = 0;
+  int col = 0;
+  int row = 0;
+  // kKittyFlags: the flags; kCursorReport: row/col above.
+  int value = 0;
+};
+
+// PC scan codes for keys without a character.
+namespace scan {
+inline constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
+inline constexpr std::uint8_t kHome = 71, kEnd = 79, kPgUp = 73, kPgDn = 81;
+inline constexpr std::uint8_t kIns = 82, kDel = 83;
+inline constexpr std::uint8_t kF1 = 59, kF10 = 68, kF11 = 133, kF12 = 134;
+inline constexpr std::uint8_t kCtrlLeft = 115, kCtrlRight = 116;
+inline constexpr std::uint8_t kShiftTab = 15;
+}  // namespace scan
+
+// The PC's scan code of Alt+letter ('a'..'z', either case), 0 when none.
+std::uint8_t AltLetterScan(std::uint8_t letter);
+
+}  // namespace cv3

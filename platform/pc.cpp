@@ -1,0 +1,58 @@
+#include "platform/pc.h"
+
+#include <algorithm>
+
+#include "platform/program.h"
+
+namespace cv3 {
+
+namespace {
+// The Linux console's shift state is polled this often while waiting.
+constexpr std::int64_t kShiftPollMs = 40;
+}  // namespace
+
+bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
+  Present();
+  std::int64_t now = clock.MonotonicMs();
+  std::int64_t until = deadline_ms;
+  if (kind != WaitKind::kSleep) {
+    if (auto d = keyboard.NextDeadline()) until = until < 0 ? *d : std::min(until, *d);
+  }
+  const auto shift = display.ShiftState();
+  if (shift) {
+    keyboard.PolledShift(*shift, now);
+    const std::int64_t poll_at = now + kShiftPollMs;
+    until = until < 0 ? poll_at : std::min(until, poll_at);
+  }
+  events_.clear();
+  display.Wait(until, kind, events_);
+  now = clock.MonotonicMs();
+  bool dropped = false;
+  for (const InputEvent& e : events_) {
+    if (e.type == EventType::kMouse) {
+      mouse.Accept(e);
+      continue;
+    }
+    if (e.type == EventType::kKey && e.ch == 3 && !(e.mods & kModAlt)) {
+      // Ctrl-C and Ctrl-Break end the program, as Ctrl-Break did on the PC.
+      throw ProgramEnd{ProgramEnd::Kind::kExit, 130, {}, {}};
+    }
+    if (!keyboard.Accept(e, now)) dropped = true;
+  }
+  keyboard.Expire(now);
+  printer.Tick(now);
+  if (dropped) speaker.Play(440, 100, now);  // the PC beeps at a full buffer
+  return !events_.empty();
+}
+
+void Pc::Sleep(std::int64_t ms) {
+  const std::int64_t end = clock.MonotonicMs() + ms;
+  while (clock.MonotonicMs() < end) WaitInput(end, WaitKind::kSleep);
+}
+
+void Pc::Sound(int frequency, int ms) {
+  speaker.Play(frequency, ms, clock.MonotonicMs());
+  Sleep(ms);
+}
+
+}  // namespace cv3

@@ -1,0 +1,50 @@
+// Our PC: the text screen, keyboard, mouse, clock, speaker and printer port,
+// over a display (the real terminal or the headless machine).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+#include "platform/speaker.h"
+
+namespace cv3 {
+
+class Pc {
+ public:
+  Pc(Display& display, Clock& clock, Speaker& speaker, PrinterPort& printer)
+      : display(display), clock(clock), speaker(speaker), printer(printer) {}
+
+  // Shows the screen; the terminal writes only what changed.
+  void Present() { display.Present(screen); }
+  // Presents, then waits until input arrives or the deadline (monotonic ms,
+  // negative: none) passes, and takes what arrived into keyboard and mouse.
+  // Returns true when any input arrived.
+  bool WaitInput(std::int64_t deadline_ms, WaitKind kind);
+  // Takes what input has already arrived, without waiting.
+  void Poll() { WaitInput(clock.MonotonicMs(), WaitKind::kInput); }
+  // Lets time pass (tones, animation); type-ahead still reaches the buffer.
+  void Sleep(std::int64_t ms);
+  // A tone that takes its time, as the PC speaker's does.
+  void Sound(int frequency, int ms);
+
+  bool AltHeld() { return keyboard.AltHeld(clock.MonotonicMs()); }
+
+  Screen screen;
+  Keyboard keyboard;
+  Mouse mouse;
+  Display& display;
+  Clock& clock;
+  Speaker& speaker;
+  PrinterPort& printer;
+
+ private:
+  std::vector<InputEvent> events_;
+};
+
+}  // namespace cv3

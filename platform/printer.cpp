@@ -1,0 +1,192 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace cv3 {
+
+namespace {
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs a program with an argument vector (never a shell), feeding it input and
+// collecting its output. Returns the exit status, or -1 when it could not run.
+int RunArgv(const std::vector<std::string>& argv, std::string_view input, std::string* output) {
+  int in_pipe[2], out_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) != 0) return -1;
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+    close(in_pipe[0]);
+    close(in_pipe[1]);
+    return -1;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
+    return -1;
+  }
+  if (pid == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 2);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  std::size_t off = 0;
+  while (off < input.size()) {
+    const ssize_t n = write(in_pipe[1], input.data() + off, input.size() - off);
+    if (n <= 0) break;
+    off += static_cast<std::size_t>(n);
+  }
+  close(in_pipe[1]);
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(out_pipe[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (output) output->append(buf, static_cast<std::size_t>(n));
+  }
+  close(out_pipe[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+std::string PrinterFault(std::uint8_t status) {
+  if (status & kPrnOutOfPaper) return "Out of paper";
+  if (status & kPrnTimeout) return "Device timeout";
+  return "Device fault";
+}
+
+std::uint8_t FilePrinter::Status() {
+  if (access(path_.c_str(), W_OK) == 0) return kPrnReady;
+  if (errno == ENOENT) {
+    const auto slash = path_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+    if (access(dir.c_str(), W_OK) == 0) return kPrnReady;
+  }
+  return kPrnSelected | kPrnIoError;
+}
+
+std::optional<std::string> FilePrinter::Write(std::string_view bytes) {
+  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return std::string("Device fault");
+  std::size_t off = 0;
+  while (off < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + off, bytes.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return std::string(errno == ENOSPC ? "Out of paper" : "Device fault");
+    }
+    off += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return std::nullopt;
+}
+
+std::uint8_t LpPrinter::Status() {
+  // Ready when the destination exists, is idle or printing, and accepts jobs.
+  std::string out;
+  std::vector<std::string> argv = {"lpstat", "-p"};
+  if (!dest_.empty()) argv.push_back(dest_);
+  if (RunArgv(argv, {}, &out) != 0 || out.empty()) return kPrnSelected | kPrnIoError;
+  if (out.find("disabled") != std::string::npos) return kPrnSelected | kPrnIoError;
+  std::string acc;
+  argv[1] = "-a";
+  if (RunArgv(argv, {}, &acc) != 0 || acc.find("not accepting") != std::string::npos) {
+    return kPrnSelected | kPrnIoError;
+  }
+  return kPrnReady;
+}
+
+std::optional<std::string> LpPrinter::Write(std::string_view bytes) {
+  job_.append(bytes);
+  last_write_ms_ = NowMs();
+  return std::nullopt;
+}
+
+void LpPrinter::Tick(std::int64_t) {
+  // A page is not wasted per line: the job goes after 20 s without printing.
+  if (!job_.empty() && NowMs() - last_write_ms_ >= 20000) Flush();
+}
+
+void LpPrinter::Flush() {
+  if (job_.empty()) return;
+  std::vector<std::string> argv = {"lp", "-s", "-o", "raw"};
+  if (!dest_.empty()) {
+    argv.push_back("-d");
+    argv.push_back(dest_);
+  }
+  RunArgv(argv, job_, nullptr);
+  job_.clear();
+}
+
+std::uint8_t DevicePrinter::Status() {
+  const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;  // no port: status 0 is never ready
+  int raw = 0;
+  const int rc = ioctl(fd, LPGETSTATUS, &raw);
+  close(fd);
+  if (rc != 0) return kPrnSelected | kPrnIoError;
+  // The port's raw status lines to the PC's status byte: busy and error are
+  // inverted on the wire.
+  return static_cast<std::uint8_t>((raw & 0xF8) ^ 0x48);
+}
+
+std::optional<std::string> DevicePrinter::Write(std::string_view bytes) {
+  const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return PrinterFault(Status());
+  std::size_t off = 0;
+  while (off < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + off, bytes.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return PrinterFault(Status());
+    }
+    off += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return std::nullopt;
+}
+
+std::optional<std::string> MemoryPrinter::Write(std::string_view bytes) {
+  if ((status & 0x2F) || status == 0) return PrinterFault(status);
+  output.append(bytes);
+  return std::nullopt;
+}
+
+std::unique_ptr<PrinterPort> MakePrinter(std::string_view setting, const std::string& root) {
+  if (setting.rfind("lp", 0) == 0 && (setting.size() == 2 || setting[2] == ':')) {
+    return std::make_unique<LpPrinter>(std::string(setting.size() > 3 ? setting.substr(3) : ""));
+  }
+  if (setting.rfind("device:", 0) == 0) {
+    return std::make_unique<DevicePrinter>(std::string(setting.substr(7)));
+  }
+  if (setting.rfind("file:", 0) == 0 && setting.size() > 5) {
+    return std::make_unique<FilePrinter>(std::string(setting.substr(5)));
+  }
+  return std::make_unique<FilePrinter>(root + "/printer.txt");
+}
+
+}  // namespace cv3

@@ -1,0 +1,87 @@
+// The first parallel port. The setting CV3_PRINTER picks what stands behind it:
+//   file:PATH   (default PATH = <root>/printer.txt) lines appended to a file
+//   lp, lp:DEST the CUPS spooler, lines gathered into one job
+//   device:PATH a real port such as /dev/lp0
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cv3 {
+
+// PC status byte bits.
+inline constexpr std::uint8_t kPrnTimeout = 0x01;
+inline constexpr std::uint8_t kPrnIoError = 0x08;
+inline constexpr std::uint8_t kPrnSelected = 0x10;
+inline constexpr std::uint8_t kPrnOutOfPaper = 0x20;
+inline constexpr std::uint8_t kPrnAck = 0x40;
+inline constexpr std::uint8_t kPrnNotBusy = 0x80;
+inline constexpr std::uint8_t kPrnReady = kPrnNotBusy | kPrnSelected;
+
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  virtual std::uint8_t Status() = 0;
+  // Sends bytes; on failure returns the fault's message ("Device fault",
+  // "Out of paper", "Device timeout").
+  virtual std::optional<std::string> Write(std::string_view bytes) = 0;
+  // Lets a gathered job go when it has waited long enough, or at once (end).
+  virtual void Tick(std::int64_t /*now_ms*/) {}
+  virtual void Flush() {}
+};
+
+// The fault a status byte stands for.
+std::string PrinterFault(std::uint8_t status);
+
+class FilePrinter final : public PrinterPort {
+ public:
+  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  std::uint8_t Status() override;
+  std::optional<std::string> Write(std::string_view bytes) override;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class LpPrinter final : public PrinterPort {
+ public:
+  explicit LpPrinter(std::string dest) : dest_(std::move(dest)) {}
+  ~LpPrinter() override { Flush(); }
+  std::uint8_t Status() override;
+  std::optional<std::string> Write(std::string_view bytes) override;
+  void Tick(std::int64_t now_ms) override;
+  void Flush() override;
+
+ private:
+  std::string dest_;
+  std::string job_;
+  std::int64_t last_write_ms_ = 0;
+};
+
+class DevicePrinter final : public PrinterPort {
+ public:
+  explicit DevicePrinter(std::string path) : path_(std::move(path)) {}
+  std::uint8_t Status() override;
+  std::optional<std::string> Write(std::string_view bytes) override;
+
+ private:
+  std::string path_;
+};
+
+// The headless machine's printer: output kept in memory, status settable.
+class MemoryPrinter final : public PrinterPort {
+ public:
+  std::uint8_t Status() override { return status; }
+  std::optional<std::string> Write(std::string_view bytes) override;
+  std::uint8_t status = kPrnReady;
+  std::string output;
+};
+
+// Builds the port for a CV3_PRINTER value (empty: the default file).
+std::unique_ptr<PrinterPort> MakePrinter(std::string_view setting, const std::string& root);
+
+}  // namespace cv3

@@ -1,0 +1,19 @@
+// How a program ends: to the shell, by handing over to another program, or by
+// a fault. The end unwinds to the program's entry as one exception type,
+// caught only there (and by the headless harness), which then restores the
+// terminal and exits, execs or reports the fault.
+#pragma once
+
+#include <string>
+
+namespace cv3 {
+
+struct ProgramEnd {
+  enum class Kind { kExit, kExec, kFault, kScriptEnd };
+  Kind kind = Kind::kExit;
+  int status = 0;
+  std::string path;     // kExec: the host executable to start
+  std::string message;  // kFault: the fault's message
+};
+
+}  // namespace cv3
