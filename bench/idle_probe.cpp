@@ -1,0 +1,88 @@
+// Runs a program of the suite in a pseudo-terminal and measures what it costs
+// while the user does nothing: CPU time and bytes written per second.
+//   idle_probe                       the built-in scenarios
+//   idle_probe EXE SECONDS [KEYS]    one program, KEYS typed after start-up
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+long long CpuNs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = 0;
+  in >> ns;
+  return ns;
+}
+
+// Reads whatever the program wrote for ms, answering nothing.
+long long Pump(int fd, int ms) {
+  long long bytes = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  char buf[65536];
+  while (std::chrono::steady_clock::now() < end) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    timeval tv{0, 20000};
+    if (select(fd + 1, &set, nullptr, nullptr, &tv) > 0) {
+      const ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      bytes += n;
+    }
+  }
+  return bytes;
+}
+
+int Measure(const std::string& label, const std::string& exe, int seconds, const std::string& keys) {
+  if (access(exe.c_str(), X_OK) != 0) {
+    std::printf("%s: not built (%s)\n", label.c_str(), exe.c_str());
+    return 0;
+  }
+  winsize ws{25, 80, 0, 0};
+  int fd = -1;
+  const pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
+  if (pid < 0) return 1;
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("COLORTERM", "truecolor", 1);
+    setenv("CV3_SOUND", "off", 1);
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Pump(fd, 1500);  // start-up and first frame
+  for (char c : keys) {
+    if (write(fd, &c, 1) != 1) break;
+    Pump(fd, 150);
+  }
+  Pump(fd, 1000);
+  const long long cpu0 = CpuNs(pid);
+  const long long bytes = Pump(fd, seconds * 1000);
+  const long long cpu1 = CpuNs(pid);
+  kill(pid, SIGTERM);
+  Pump(fd, 300);
+  waitpid(pid, nullptr, 0);
+  close(fd);
+  const double cpu_pct = (cpu1 - cpu0) / 1e9 / seconds * 100.0;
+  std::printf("%s: idle CPU %.3f %% of one core, %.1f bytes/s over %d s\n", label.c_str(), cpu_pct,
+              static_cast<double>(bytes) / seconds, seconds);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3) return Measure(argv[1], argv[1], std::atoi(argv[2]), argc > 3 ? argv[3] : "");
+  const std::string bin = CV3_BIN_DIR;
+  Measure("cv3rc menu loop", bin + "/cv3rc", 10, "");
+  Measure("cv310 menu loop", bin + "/cv310", 10, "");
+  return 0;
+}

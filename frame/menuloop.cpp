@@ -1,0 +1,43 @@
+#include "frame/menuloop.h"
+
+#include "frame/showtims.h"
+#include "toolkit/input.h"
+
+namespace cv3 {
+
+void RedrawMenuBar(Machine& m, const MenuTables& tables) {
+  std::int16_t a = 2, b = 0, c = 0, d = 0;
+  MouseDriver(m, a, b, c, d, 1);
+  m.console.SetColor(0, 7);
+  m.console.Locate(1, 1);
+  m.console.PrintText(tables.bar);
+  a = 1;
+  MouseDriver(m, a, b, c, d, 1);
+}
+
+MenuChoice RunMenuLoop(Machine& m, MenuTables& tables, const Switches& switches,
+                       const std::function<bool(std::int16_t, std::int16_t)>& acts,
+                       std::int16_t start) {
+  MenuChoice choice{start, 0};
+  for (;;) {
+    UpdateClockLine(m);
+    choice.item = 0;
+    const bool alt = AltHeld(m);
+    std::int16_t a = 3, buttons = 0, x = 0, y = 0;
+    MouseDriver(m, a, buttons, x, y, 1);
+    const int row = y / 8 + 1;
+    if ((buttons == 1 && row == 1) || alt) {
+      FlushKeys(m);
+      PullDown(m, tables, MenuStyle{}, switches.mouse_enabled, 1, choice.menu, 4, 1, choice.menu,
+               choice.item);
+      if (acts(choice.menu, choice.item)) return choice;
+      RedrawMenuBar(m, tables);
+      continue;
+    }
+    // Nothing to do until input arrives or the clock line's second changes:
+    // block instead of polling, so an idle menu costs no processor time.
+    m.pc.WaitInput(m.pc.clock.MonotonicMs() + m.pc.clock.MsToNextSecond(), WaitKind::kIdle);
+  }
+}
+
+}  // namespace cv3

@@ -1,0 +1,13 @@
+// The suite's main menu: a menu program on the same frame that hands over to
+// the programs of the suite.
+#pragma once
+
+#include "menu/pulldown.h"
+#include "toolkit/machine.h"
+
+namespace cv3 {
+
+void LoadLauncherMenus(MenuTables& tables);
+void RunLauncher(Machine& m);
+
+}  // namespace cv3

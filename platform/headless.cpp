@@ -1,0 +1,128 @@
+#include "platform/headless.h"
+
+#include "platform/keydecoder.h"
+#include "platform/program.h"
+
+namespace cv3 {
+
+namespace {
+InputEvent KeyEvent(std::uint8_t ch, std::uint8_t scan, std::uint8_t mods = 0) {
+  InputEvent e;
+  e.type = EventType::kKey;
+  e.ch = ch;
+  e.scan = scan;
+  e.mods = mods;
+  return e;
+}
+
+InputEvent MouseEvent(MouseAction action, int col, int row, std::uint8_t button) {
+  InputEvent e;
+  e.type = EventType::kMouse;
+  e.action = action;
+  e.col = col;
+  e.row = row;
+  e.button = button;
+  return e;
+}
+
+// Time the script's user may leave a timed wait running after the script is
+// used up, before the run is ended anyway: no test runs away.
+constexpr std::int64_t kMaxIdleAfterEndMs = 3600 * 1000;
+}  // namespace
+
+Script& Script::Events(std::vector<InputEvent> events) {
+  steps.push_back(Step{std::move(events), 0});
+  return *this;
+}
+Script& Script::Key(std::uint8_t ch) { return Events({KeyEvent(ch, 0)}); }
+Script& Script::Extended(std::uint8_t scan) { return Events({KeyEvent(0, scan)}); }
+Script& Script::Type(std::string_view text) {
+  for (char c : text) Key(static_cast<std::uint8_t>(c));
+  return *this;
+}
+Script& Script::AltDown() {
+  InputEvent e;
+  e.type = EventType::kAltPress;
+  return Events({e});
+}
+Script& Script::AltUp() {
+  InputEvent e;
+  e.type = EventType::kAltRelease;
+  return Events({e});
+}
+Script& Script::AltPrefixed(std::uint8_t ch) {
+  InputEvent e = KeyEvent(ch, 0, kModAlt);
+  e.esc_prefixed = true;
+  return Events({e});
+}
+Script& Script::AltKey(std::uint8_t ch) { return Events({KeyEvent(ch, 0, kModAlt)}); }
+Script& Script::Press(int col, int row, std::uint8_t button) {
+  return Events({MouseEvent(MouseAction::kPress, col, row, button)});
+}
+Script& Script::Move(int col, int row, std::uint8_t button) {
+  return Events({MouseEvent(MouseAction::kMotion, col, row, button)});
+}
+Script& Script::Release(int col, int row, std::uint8_t button) {
+  return Events({MouseEvent(MouseAction::kRelease, col, row, button)});
+}
+Script& Script::Bytes(std::string_view bytes) {
+  KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  decoder.Feed(bytes, events);
+  decoder.Expire(events);
+  return Events(std::move(events));
+}
+Script& Script::Wait(std::int64_t ms) {
+  steps.push_back(Step{{}, ms});
+  return *this;
+}
+
+void HeadlessDisplay::Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<InputEvent>& out) {
+  for (;;) {
+    if (!script_.steps.empty() && script_.steps.front().events.empty()) {
+      // A pause of the user's: it runs from the moment it is reached.
+      if (!step_end_) step_end_ = clock_.MonotonicMs() + script_.steps.front().wait_ms;
+      if (clock_.MonotonicMs() >= *step_end_) {
+        script_.steps.pop_front();
+        step_end_.reset();
+        continue;
+      }
+      if (deadline_ms >= 0 && deadline_ms < *step_end_) {
+        clock_.AdvanceTo(deadline_ms);
+        return;
+      }
+      if (kind == WaitKind::kSleep) {
+        clock_.AdvanceTo(deadline_ms);
+        return;
+      }
+      clock_.AdvanceTo(*step_end_);
+      continue;
+    }
+    if (kind == WaitKind::kSleep) {
+      clock_.AdvanceTo(deadline_ms);
+      return;
+    }
+    if (!script_.steps.empty()) {
+      out.insert(out.end(), script_.steps.front().events.begin(),
+                 script_.steps.front().events.end());
+      script_.steps.pop_front();
+      return;
+    }
+    // The script is used up: a program waiting for input or idling is done;
+    // a timed wait (a pause, a held message) still runs out, within reason.
+    if (kind == WaitKind::kIdle || deadline_ms < 0) {
+      throw ProgramEnd{ProgramEnd::Kind::kScriptEnd, 0, {}, {}};
+    }
+    const std::int64_t step = deadline_ms - clock_.MonotonicMs();
+    if (step > 0) idle_after_end_ms_ += step;
+    // A program polling without ever waiting would never end the run either.
+    if (step <= 0) ++polls_after_end_;
+    if (idle_after_end_ms_ > kMaxIdleAfterEndMs || polls_after_end_ > 100000) {
+      throw ProgramEnd{ProgramEnd::Kind::kScriptEnd, 0, {}, {}};
+    }
+    clock_.AdvanceTo(deadline_ms);
+    return;
+  }
+}
+
+}  // namespace cv3

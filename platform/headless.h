@@ -1,0 +1,86 @@
+// The headless test machine: a display that plays a script of input steps
+// against a virtual clock that advances only while the program waits. When
+// the script is used up and the program waits for input, the run ends.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/events.h"
+
+namespace cv3 {
+
+class Script {
+ public:
+  struct Step {
+    std::vector<InputEvent> events;  // empty: a wait
+    std::int64_t wait_ms = 0;
+  };
+
+  Script& Key(std::uint8_t ch);
+  Script& Extended(std::uint8_t scan);
+  Script& Type(std::string_view text);  // one key per character
+  Script& Enter() { return Key(13); }
+  Script& Esc() { return Key(27); }
+  Script& Up() { return Extended(72); }
+  Script& Down() { return Extended(80); }
+  Script& Left() { return Extended(75); }
+  Script& Right() { return Extended(77); }
+  Script& F10() { return Extended(68); }
+  // Alt held and let go, as a terminal with the kitty protocol reports it.
+  Script& AltDown();
+  Script& AltUp();
+  // Alt+key as terminals without it send it: an Esc prefix on the key.
+  Script& AltPrefixed(std::uint8_t ch);
+  // A key typed while Alt is physically held (kitty reports the modifier).
+  Script& AltKey(std::uint8_t ch);
+  // Mouse at a cell; button 0 left, 1 middle, 2 right.
+  Script& Press(int col, int row, std::uint8_t button = 0);
+  Script& Move(int col, int row, std::uint8_t button = 0);
+  Script& Release(int col, int row, std::uint8_t button = 0);
+  Script& Click(int col, int row, std::uint8_t button = 0) {
+    return Press(col, row, button).Release(col, row, button);
+  }
+  // Raw terminal bytes, through the real decoder.
+  Script& Bytes(std::string_view bytes);
+  // The user does nothing for ms.
+  Script& Wait(std::int64_t ms);
+  // Any events at once (one step).
+  Script& Events(std::vector<InputEvent> events);
+
+  std::deque<Step> steps;
+};
+
+class HeadlessDisplay final : public Display {
+ public:
+  HeadlessDisplay(VirtualClock& clock, Script script) : clock_(clock), script_(std::move(script)) {}
+
+  void Present(const Screen& screen) override {
+    shown = screen;
+    ++presents;
+  }
+  void Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<InputEvent>& out) override;
+  std::optional<std::uint8_t> ShiftState() override { return shift_state; }
+  bool CanShowRows(int rows) override { return rows <= max_rows; }
+
+  bool ScriptDone() const { return script_.steps.empty(); }
+
+  Screen shown;  // what the last Present showed
+  int presents = 0;
+  int max_rows = 50;
+  std::optional<std::uint8_t> shift_state;  // set to act as the Linux console
+
+ private:
+  VirtualClock& clock_;
+  Script script_;
+  std::optional<std::int64_t> step_end_;
+  std::int64_t idle_after_end_ms_ = 0;
+  int polls_after_end_ = 0;
+};
+
+}  // namespace cv3

@@ -1,0 +1,217 @@
+#include "toolkit/console.h"
+
+#include <gtest/gtest.h>
+
+#include "toolkit/headless_run.h"
+
+namespace cv3 {
+namespace {
+
+TEST(Console, PrintTextWrapsAndTheLastCellNeverScrolls) {
+  auto r = RunHeadless(Script(), [](Machine& m) {
+    Console& c = m.console;
+    c.SetColor(14, 1);
+    c.ClearScreen();
+    c.Locate(1, 1);
+    c.PrintText("top");
+    c.Locate(3, 78);
+    c.PrintText("abcde");  // wraps after column 80
+    EXPECT_EQ(c.CursorRow(), 4);
+    EXPECT_EQ(c.CursorColumn(), 3);
+    c.Locate(25, 75);
+    c.PrintText("12345X");  // X ends exactly in the last cell
+    c.Locate(25, 80);
+    c.PrintText("Z");
+  });
+  EXPECT_EQ(r.Text(1, 1, 3), "top");  // nothing scrolled away
+  EXPECT_EQ(r.Text(3, 78, 3), "abc");
+  EXPECT_EQ(r.Text(4, 1, 2), "de");
+  EXPECT_EQ(r.Text(25, 75, 6), "12345Z");
+  EXPECT_EQ(r.Attr(25, 80), 0x1E);
+}
+
+TEST(Console, PrintLineOnTheLastRowScrolls) {
+  auto r = RunHeadless(Script(), [](Machine& m) {
+    Console& c = m.console;
+    c.ClearScreen();
+    c.Locate(1, 1);
+    c.PrintText("gone");
+    c.Locate(2, 1);
+    c.PrintText("kept");
+    c.Locate(25, 1);
+    c.PrintLine("last");
+  });
+  EXPECT_EQ(r.Text(1, 1, 4), "kept");
+  EXPECT_EQ(r.Text(24, 1, 4), "last");
+}
+
+TEST(Console, ControlCodesActThroughTheCursor) {
+  auto r = RunHeadless(Script(), [](Machine& m) {
+    Console& c = m.console;
+    c.ClearScreen();
+    c.Locate(5, 1);
+    c.PrintText(std::string("a\x07" "b\rc\x01"));
+  });
+  EXPECT_EQ(r.Text(5, 1, 2), "ab");  // the bell is not shown
+  EXPECT_EQ(r.Text(6, 1, 2), "c\x01");
+  ASSERT_EQ(r.tones.size(), 1u);
+}
+
+TEST(Console, NumbersPrintWithTheirSignPositionAndABlank) {
+  auto r = RunHeadless(Script(), [](Machine& m) {
+    Console& c = m.console;
+    c.ClearScreen();
+    c.Locate(1, 1);
+    c.PrintNumber(std::int16_t{5});
+    c.PrintText("|");
+    c.PrintNumber(std::int16_t{-5});
+    c.PrintText("|");
+    c.PrintNumber(10000000.0f);
+    c.PrintText("|");
+    c.PrintFormatted("##& a.m.", {9, ":15"});
+  });
+  EXPECT_EQ(r.Text(1, 1, 27), " 5 |-5 | 1E+07 | 9:15 a.m.");
+}
+
+TEST(Console, InKeyGivesTwoCharactersForExtendedKeys) {
+  std::vector<std::string> keys;
+  RunHeadless(Script().Right().Key('a'), [&](Machine& m) {
+    for (int i = 0; i < 2; ++i) {
+      std::string k;
+      while ((k = m.console.InKey()).empty()) m.pc.WaitInput(-1, WaitKind::kInput);
+      keys.push_back(k);
+    }
+  });
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0], std::string("\0M", 2));
+  EXPECT_EQ(keys[1], "a");
+}
+
+struct InputCase {
+  const char* typed;
+  InputType type;
+  int redos;
+  double number;
+  const char* text;
+};
+
+TEST(Console, InputValueRefusesWhatIsNotItsTypeAndAsksAgain) {
+  const InputCase cases[] = {
+      {"40000\r7\r", InputType::kInt16, 1, 7, ""},
+      {"12abc\r1,5\r3,\r-4\r", InputType::kInt16, 3, -4, ""},
+      {"2.5\r", InputType::kInt16, 0, 2, ""},  // rounds half to even
+      {"\r", InputType::kSingle, 0, 0, ""},
+      {"2147483648\r-2147483648\r", InputType::kInt32, 1, -2147483648.0, ""},
+      {"  \"a, b  \"\r", InputType::kText, 0, 0, "a, b  "},
+      {"hello  \r", InputType::kText, 0, 0, "hello"},
+      {"12x\b\b3\r", InputType::kInt16, 0, 13, ""},
+  };
+  for (const InputCase& c : cases) {
+    InputResult got;
+    auto r = RunHeadless(Script().Type(c.typed), [&](Machine& m) {
+      m.console.ClearScreen();
+      m.console.Locate(1, 1);
+      got = m.console.InputValue("N? ", c.type);
+      m.console.PrintText("done");
+    });
+    EXPECT_EQ(got.number, c.number) << c.typed;
+    EXPECT_EQ(got.text, c.text) << c.typed;
+    int redos = 0;
+    for (int row = 1; row <= 25; ++row) {
+      if (r.Row(row).rfind("Redo from start", 0) == 0) ++redos;
+    }
+    EXPECT_EQ(redos, c.redos) << c.typed;
+    // After Enter the cursor stands at column 1 of the next row.
+    EXPECT_EQ(r.Text(2 * c.redos + 2, 1, 4), "done") << c.typed;
+  }
+}
+
+TEST(Console, PauseWaitsItsSecondsOrUntilAKeyWhichStaysWaiting) {
+  std::string after;
+  auto r = RunHeadless(Script().Wait(500).Key('q'), [&](Machine& m) {
+    m.console.Pause(2);
+    after = m.console.InKey();
+  });
+  EXPECT_EQ(after, "q");
+  EXPECT_GE(r.elapsed_ms, 500);
+  EXPECT_LT(r.elapsed_ms, 600);
+  auto full = RunHeadless(Script(), [](Machine& m) { m.console.Pause(2); });
+  EXPECT_EQ(full.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_GE(full.elapsed_ms, 2000);
+  EXPECT_LT(full.elapsed_ms, 2100);
+}
+
+TEST(Console, DateAndTimeTexts) {
+  HeadlessOptions o;
+  o.start = {1992, 1, 5, 9, 5, 9, 0};
+  std::string today, now;
+  int dow = 0;
+  double timer = 0;
+  RunHeadless(Script(), [&](Machine& m) {
+    today = m.console.Today();
+    now = m.console.Now();
+    dow = m.console.DayOfWeek();
+    timer = m.console.Timer();
+  }, o);
+  EXPECT_EQ(today, "01-05-1992");
+  EXPECT_EQ(now, "09:05:09");
+  EXPECT_EQ(dow, 1);  // a Sunday
+  EXPECT_NEAR(timer, 9 * 3600 + 5 * 60 + 9, 0.06);
+}
+
+TEST(Console, SettingTheDateAndTimeChecksTheText) {
+  RunHeadless(Script(), [](Machine& m) {
+    EXPECT_TRUE(m.console.SetToday("02-29-2000"));
+    EXPECT_FALSE(m.console.SetToday("02-30-2000"));
+    EXPECT_FALSE(m.console.SetToday("13-01-2000"));
+    EXPECT_TRUE(m.console.SetNow("23:59:58"));
+    EXPECT_FALSE(m.console.SetNow("24:00:00"));
+    EXPECT_EQ(m.console.Today(), "02-29-2000");
+    EXPECT_EQ(m.console.Now(), "23:59:58");
+  });
+}
+
+TEST(Console, CommandTail) {
+  HeadlessOptions o;
+  o.args = {"bw", "43"};
+  std::string tail;
+  RunHeadless(Script(), [&](Machine& m) { tail = m.console.CommandTail(); }, o);
+  EXPECT_EQ(tail, "BW 43");
+}
+
+TEST(Console, FaultReportWaitsForAKeyAndEnds) {
+  auto r = RunHeadless(Script().Key('x'), [](Machine& m) {
+    m.console.ClearScreen();
+    m.console.Locate(3, 1);
+    m.console.Fault("Device timeout");
+  });
+  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.message, "Device timeout");
+  EXPECT_EQ(r.Text(3, 1, 14), "Device timeout");
+  EXPECT_EQ(r.Text(4, 1, 31), "Hit any key to return to system");
+}
+
+TEST(Console, TooFewRowsIsIllegalFunctionCall) {
+  HeadlessOptions o;
+  o.max_rows = 25;
+  auto r = RunHeadless(Script(), [](Machine& m) { m.console.SetScreenRows(43); }, o);
+  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.message.rfind("Illegal function call", 0), 0u);
+}
+
+TEST(Console, PrinterFailureIsTheFaultOfItsStatus) {
+  HeadlessOptions o;
+  o.printer_status = kPrnSelected | kPrnOutOfPaper;
+  auto r = RunHeadless(Script(), [](Machine& m) { m.console.PrinterLine("x"); }, o);
+  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.message, "Out of paper");
+  auto ok = RunHeadless(Script(), [](Machine& m) {
+    m.console.PrinterText("2+3 =");
+    m.console.PrinterNumber(5.0);
+    m.console.PrinterLine("");
+  });
+  EXPECT_EQ(ok.printed, "2+3 = 5 \r\n");
+}
+
+}  // namespace
+}  // namespace cv3

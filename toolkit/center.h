@@ -1,0 +1,8 @@
+#pragma once
+#include <string_view>
+#include "toolkit/machine.h"
+namespace cv3 {
+// Writes text centred on the 80-column screen at row, in the current colours;
+// the cursor is hidden and stays behind the text.
+void Center(Machine& m, std::string_view text, int row);
+}  // namespace cv3

@@ -1,0 +1,111 @@
+// The console: the character grid with the current colours and cursor, the
+// keys, line input, number texts, the speaker, the printer and program
+// control, as the suite's screens use them.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/program.h"
+#include "toolkit/numtext.h"
+
+namespace cv3 {
+
+struct InputResult {
+  double number = 0;  // the numeric types
+  std::string text;   // the text type
+};
+
+class Console {
+ public:
+  Console(Pc& pc, std::vector<std::string> args) : pc_(pc), args_(std::move(args)) {}
+
+  // Screen and cursor.
+  void SetScreenRows(int rows);
+  int ScreenRows() const { return pc_.screen.rows; }
+  void ClearScreen();
+  void SetColor(std::optional<int> foreground, std::optional<int> background = std::nullopt);
+  int foreground() const { return fg_; }
+  int background() const { return bg_; }
+  void Locate(std::optional<int> row, std::optional<int> column = std::nullopt,
+              std::optional<int> cursor = std::nullopt);
+  int CursorRow() const { return pc_.screen.cursor_row; }
+  int CursorColumn() const { return wrap_pending_ ? Screen::kColumns + 1 : pc_.screen.cursor_col; }
+  void PrintText(std::string_view text);
+  void PrintLine(std::string_view text);
+  void PrintNumber(std::int16_t value) { PrintText(NumberText(value) + " "); }
+  void PrintNumber(std::int32_t value) { PrintText(NumberText(value) + " "); }
+  void PrintNumber(float value) { PrintText(NumberText(value) + " "); }
+  void PrintNumber(double value) { PrintText(NumberText(value) + " "); }
+  void PrintFormatted(std::string_view tmpl, std::initializer_list<FormatValue> values) {
+    PrintText(FormatTemplate(tmpl, values));
+  }
+  std::uint8_t ReadScreenChar(int row, int column) const;
+  std::uint8_t ReadScreenAttribute(int row, int column) const;
+
+  // Keys.
+  std::string InKey();
+  std::string WaitKey();
+  void FlushKeys() {
+    pc_.keyboard.FlushKeys();
+    pending_scan_.reset();
+  }
+  InputResult InputValue(std::string_view prompt, InputType type);
+
+  // Time and sound.
+  void Sound(double frequency, double ticks);
+  void Pause(int seconds);
+  double Timer() const;
+  std::string Today() const;
+  std::string Now() const;
+  int DayOfWeek() const;
+  // Set the PC's date ("mm-dd-yyyy") and time ("hh:mm:ss"); false when the
+  // text is not a valid date or time.
+  bool SetToday(std::string_view text);
+  bool SetNow(std::string_view text);
+
+  std::string CommandTail() const { return CommandTailOf(args_); }
+
+  // The line printer on the first parallel port.
+  void PrinterText(std::string_view text);
+  void PrinterLine(std::string_view text);
+  void PrinterNumber(double value, bool single = true) {
+    PrinterText((single ? NumberText(static_cast<float>(value)) : NumberText(value)) + " ");
+  }
+
+  // Program control: none of these returns.
+  [[noreturn]] void EndProgram(int status = 0);
+  // Hands over to the host executable at path (resolved by the caller).
+  [[noreturn]] void ExecProgram(const std::string& host_path);
+  // The fault report: the message and "Hit any key to return to system" on
+  // the screen, a key, then the end; detail goes to standard error only.
+  [[noreturn]] void Fault(std::string_view message, std::string_view detail = {});
+
+  Pc& pc() { return pc_; }
+  Screen& screen() { return pc_.screen; }
+
+ private:
+  void PutGlyph(std::uint8_t ch);
+  void NewLine();
+  void ScrollUp();
+  void BackOneCell();
+  std::uint8_t Attribute() const { return static_cast<std::uint8_t>((bg_ & 15) << 4 | (fg_ & 15)); }
+  // Waits until a key is in the buffer.
+  void WaitForKey();
+
+  Pc& pc_;
+  std::vector<std::string> args_;
+  int fg_ = 7;
+  int bg_ = 0;
+  // A text that ends in column 80 leaves the cursor there; the next character
+  // wraps first, so the last cell of the screen never scrolls it.
+  bool wrap_pending_ = false;
+  std::optional<std::uint8_t> pending_scan_;
+};
+
+}  // namespace cv3

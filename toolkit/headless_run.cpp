@@ -1,0 +1,34 @@
+#include "toolkit/headless_run.h"
+
+namespace cv3 {
+
+HeadlessResult RunHeadless(Script script, const std::function<void(Machine&)>& body,
+                           const HeadlessOptions& options) {
+  VirtualClock clock(options.start);
+  HeadlessDisplay display(clock, std::move(script));
+  display.max_rows = options.max_rows;
+  display.shift_state = options.shift_state;
+  RecordingSpeaker speaker;
+  MemoryPrinter printer;
+  printer.status = options.printer_status;
+  Pc pc(display, clock, speaker, printer);
+  pc.mouse.installed = options.mouse_installed;
+  Machine m(pc, options.args, options.root,
+            DosDrives(options.root, options.drives_file, options.home));
+  HeadlessResult r;
+  try {
+    if (options.setup) options.setup(m);
+    body(m);
+    r.end = ProgramEnd{ProgramEnd::Kind::kExit, 0, {}, {}};
+  } catch (const ProgramEnd& e) {
+    r.end = e;
+  }
+  r.screen = pc.screen;
+  r.printed = printer.output;
+  r.tones = speaker.tones;
+  r.elapsed_ms = clock.MonotonicMs();
+  r.clock_at_end = clock.Now();
+  return r;
+}
+
+}  // namespace cv3

@@ -1,0 +1,28 @@
+// One machine a program runs on: our PC and the console over it. Every
+// operation that needs the outside world takes it as its first argument.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/dosdrives.h"
+#include "platform/pc.h"
+#include "toolkit/console.h"
+
+namespace cv3 {
+
+struct Machine {
+  // The drives come from the user's settings (CV3_DRIVES, HOME).
+  Machine(Pc& pc, std::vector<std::string> args, std::string root)
+      : Machine(pc, std::move(args), root,
+                DosDrives(root, DosDrives::Env("CV3_DRIVES"), DosDrives::Env("HOME"))) {}
+  Machine(Pc& pc, std::vector<std::string> args, std::string root, DosDrives drives)
+      : pc(pc), console(pc, std::move(args)), root(std::move(root)), drives(std::move(drives)) {}
+
+  Pc& pc;
+  Console console;
+  std::string root;  // the suite root on the host (drive C: by default)
+  DosDrives drives;
+};
+
+}  // namespace cv3
