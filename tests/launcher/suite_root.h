@@ -1,0 +1,38 @@
+// A throw-away suite root for program tests: cv3.cfg and, on request, the
+// executables of the suite.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+
+namespace cv3 {
+
+class TempSuiteRoot {
+ public:
+  explicit TempSuiteRoot(std::string_view cfg_first_line = "C",
+                         std::initializer_list<const char*> programs = {}) {
+    static int serial = 0;
+    path_ = (std::filesystem::temp_directory_path() /
+             ("cv3root-" + std::to_string(getpid()) + "-" + std::to_string(++serial)))
+                .string();
+    std::filesystem::create_directories(path_ + "/corv310/help");
+    std::ofstream(path_ + "/cv3.cfg", std::ios::binary) << cfg_first_line << "\r\n";
+    for (const char* p : programs) {
+      const std::string exe = path_ + "/corv310/" + p;
+      std::ofstream(exe) << "#!/bin/sh\n";
+      chmod(exe.c_str(), 0755);
+    }
+  }
+  ~TempSuiteRoot() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace cv3
