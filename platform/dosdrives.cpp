@@ -1,0 +1,251 @@
+#include "platform/dosdrives.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+namespace cv3 {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTableName = "drives.cfg";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// DOS ignores case for the letters A-Z only; bytes above 127 are code page
+// characters whose case the host file names do not share.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiUpper(x) == AsciiUpper(y);
+         });
+}
+
+std::string_view Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  std::string out = dir;
+  if (out.empty() || out.back() != '/') out.push_back('/');
+  out += name;
+  return out;
+}
+
+// A drive's root as the table gives it, without trailing slashes ("/" stays).
+std::string RootText(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool Inside(const fs::path& real, const fs::path& root_real) {
+  const std::string& r = real.native();
+  const std::string& root = root_real.native();
+  if (r == root || root == "/") return true;
+  return r.size() > root.size() && r.compare(0, root.size(), root) == 0 && r[root.size()] == '/';
+}
+
+// The name under which `name` stands in the host directory `dir`: the exact
+// name when it exists, else an entry that differs only in case (the first in
+// byte order, so the choice does not depend on the directory's order).
+std::optional<std::string> MatchEntry(const std::string& dir, const std::string& name) {
+  std::error_code ec;
+  if (fs::symlink_status(Join(dir, name), ec).type() != fs::file_type::not_found && !ec)
+    return name;
+  std::optional<std::string> best;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().native();
+    if (SameIgnoringCase(entry, name) && (!best || entry < *best)) best = std::move(entry);
+  }
+  return best;
+}
+
+std::optional<fs::path> RealPath(const std::string& path) {
+  std::error_code ec;
+  fs::path real = fs::canonical(path, ec);
+  if (ec) return std::nullopt;
+  return real;
+}
+
+DosPath Error(std::string_view text) { return DosPath{{}, std::string(text)}; }
+
+}  // namespace
+
+DosDrives::DosDrives(std::string root, std::string drives_file, std::string home) {
+  const std::string file = drives_file.empty() ? Join(RootText(root), kTableName) : drives_file;
+  if (std::ifstream probe(file); probe) {
+    ReadTable(file);
+  } else {
+    drives_.push_back(DosDrive{'C', DosDrive::Kind::kDir, RootText(std::move(root)), {}, "\\"});
+    if (!home.empty())
+      drives_.push_back(DosDrive{'D', DosDrive::Kind::kDir, RootText(std::move(home)), {}, "\\"});
+  }
+  if (!Drive('C') && !drives_.empty()) current_ = drives_.front().letter;
+}
+
+std::string DosDrives::Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+// One drive a line: "C: dir PATH [label=NAME]" or "A: image PATH". A line
+// that does not read that way (a comment, a typo) is passed over, so one bad
+// line never costs the other drives; the first line for a letter wins.
+// Relative paths are taken from the table's own folder.
+void DosDrives::ReadTable(const std::string& file) {
+  table_file_ = file;
+  const fs::path base = fs::path(file).parent_path();
+  std::ifstream in(file, std::ios::binary);
+  std::string raw;
+  while (std::getline(in, raw)) {
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const std::string_view line = Trim(raw);
+    if (line.size() < 2 || !IsAsciiLetter(line[0]) || line[1] != ':') continue;
+    const char letter = AsciiUpper(line[0]);
+    std::string_view rest = Trim(line.substr(2));
+    const auto kind_end = rest.find_first_of(" \t");
+    if (kind_end == std::string_view::npos) continue;
+    const std::string_view kind_text = rest.substr(0, kind_end);
+    DosDrive d;
+    d.letter = letter;
+    if (SameIgnoringCase(kind_text, "dir")) {
+      d.kind = DosDrive::Kind::kDir;
+    } else if (SameIgnoringCase(kind_text, "image")) {
+      d.kind = DosDrive::Kind::kImage;
+    } else {
+      continue;
+    }
+    rest = Trim(rest.substr(kind_end));
+    // A label may hold blanks, as DOS labels can; it runs to the line's end.
+    for (std::string_view key : {" label=", "\tlabel="}) {
+      if (const auto at = rest.rfind(key); at != std::string_view::npos) {
+        d.label = std::string(rest.substr(at + key.size()));
+        rest = Trim(rest.substr(0, at));
+        break;
+      }
+    }
+    if (rest.empty() || Drive(letter)) continue;
+    fs::path path(rest);
+    if (path.is_relative() && !base.empty()) path = base / path;
+    d.path = d.kind == DosDrive::Kind::kDir ? RootText(path.native()) : path.native();
+    drives_.push_back(std::move(d));
+  }
+  std::sort(drives_.begin(), drives_.end(),
+            [](const DosDrive& a, const DosDrive& b) { return a.letter < b.letter; });
+}
+
+const DosDrive* DosDrives::Drive(char letter) const {
+  const char up = AsciiUpper(letter);
+  for (const DosDrive& d : drives_) {
+    if (d.letter == up) return &d;
+  }
+  return nullptr;
+}
+
+DosDrive* DosDrives::MutableDrive(char letter) {
+  return const_cast<DosDrive*>(std::as_const(*this).Drive(letter));
+}
+
+bool DosDrives::SelectDrive(char letter) {
+  if (!Drive(letter)) return false;
+  current_ = AsciiUpper(letter);
+  return true;
+}
+
+std::string DosDrives::CurrentDir(char letter) const {
+  const DosDrive* d = Drive(letter);
+  return d ? d->current_dir : std::string();
+}
+
+std::optional<DosDrives::Parsed> DosDrives::Parse(std::string_view dos_path) const {
+  char letter = current_;
+  if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    if (!IsAsciiLetter(dos_path[0])) return std::nullopt;
+    letter = dos_path[0];
+    dos_path.remove_prefix(2);
+  }
+  // A colon belongs only behind the drive letter ("C::\x" names nothing), and
+  // a NUL would end the name early on the host.
+  if (dos_path.find_first_of(std::string_view(":\0", 2)) != std::string_view::npos)
+    return std::nullopt;
+  Parsed p;
+  p.drive = Drive(letter);
+  if (!p.drive) return std::nullopt;
+
+  auto add = [&p](std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      while (i < text.size() && IsSeparator(text[i])) ++i;
+      std::size_t j = i;
+      while (j < text.size() && !IsSeparator(text[j])) ++j;
+      const std::string_view part = text.substr(i, j - i);
+      if (part == "..") {
+        // At the root ".." stays at the root, as DOS has it.
+        if (!p.parts.empty()) p.parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        p.parts.emplace_back(part);
+      }
+      i = j;
+    }
+  };
+  if (dos_path.empty() || !IsSeparator(dos_path.front())) add(p.drive->current_dir);
+  add(dos_path);
+  return p;
+}
+
+DosPath DosDrives::Resolve(std::string_view dos_path, bool must_exist) const {
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  if (!parsed) return Error(kPathNotFound);
+  const DosDrive& drive = *parsed->drive;
+  // An image drive has no host path: its files are reached through its FAT.
+  if (drive.kind != DosDrive::Kind::kDir) return Error(kPathNotFound);
+  const std::optional<fs::path> root_real = RealPath(drive.path);
+  std::error_code ec;
+  if (!root_real || !fs::is_directory(*root_real, ec)) return Error(kPathNotFound);
+
+  std::string host = drive.path;
+  const std::vector<std::string>& parts = parsed->parts;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    // Where the path is refused, it is as if the entry were not there.
+    const std::string_view missing = last && must_exist ? kFileNotFound : kPathNotFound;
+    const std::optional<std::string> name = MatchEntry(host, parts[i]);
+    if (!name) {
+      if (!last || must_exist) return Error(missing);
+      return DosPath{Join(host, parts[i]), {}};  // a file yet to be made
+    }
+    host = Join(host, *name);
+    // A link that leads out of the drive (or nowhere) is refused; checked at
+    // every step, so no directory outside the drive is ever looked into.
+    const std::optional<fs::path> real = RealPath(host);
+    if (!real || !Inside(*real, *root_real)) return Error(last ? missing : kPathNotFound);
+    if (!last && !fs::is_directory(*real, ec)) return Error(kPathNotFound);
+  }
+  return DosPath{host, {}};
+}
+
+bool DosDrives::ChangeDir(std::string_view dos_path) {
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  if (!parsed) return false;
+  const DosPath r = Resolve(dos_path, true);
+  std::error_code ec;
+  if (!r.ok() || !fs::is_directory(r.host, ec)) return false;
+  // DOS keeps the current directory in upper case.
+  std::string dir;
+  for (const std::string& part : parsed->parts) {
+    dir += '\\';
+    for (char c : part) dir.push_back(AsciiUpper(c));
+  }
+  MutableDrive(parsed->drive->letter)->current_dir = dir.empty() ? "\\" : dir;
+  return true;
+}
+
+}  // namespace cv3

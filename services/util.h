@@ -1,0 +1,19 @@
+// The shared utility module of the suite.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cv3 {
+
+// ---- Dates ----------------------------------------------------------------
+
+// The date text "mm-dd-yyyy" (as Today gives it) written out: style 1 as
+// "05 Jan 1992", any other style as "January 05 1992"; the year stands
+// right-aligned in five characters. A text shorter than 10 characters or a
+// month outside 1-12 (or a field beyond 16 bits) leaves result as it
+// was.
+void DateText(std::string_view date, std::string& result, std::int16_t style);
+
+}  // namespace cv3

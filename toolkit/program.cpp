@@ -1,0 +1,23 @@
+#include "toolkit/program.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace cv3 {
+
+void RunProgram(Machine& m, std::string_view dos_path) {
+  const DosPath p = m.drives.Resolve(dos_path, true);
+  if (!p.ok()) m.console.Fault(p.error, dos_path);
+  // A folder or a file that may not be run is not a program: DOS would not
+  // find one by that name either.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(p.host, ec) || ::access(p.host.c_str(), X_OK) != 0) {
+    m.console.Fault(kFileNotFound, dos_path);
+  }
+  m.console.ExecProgram(p.host);
+}
+
+}  // namespace cv3
