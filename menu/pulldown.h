@@ -1,0 +1,80 @@
+// The menu bar and its drop-down menus: the tables a menu program loads from
+// its definitions, and PullDown, which runs the menu once over them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "toolkit/machine.h"
+
+namespace cv3 {
+
+// Table capacities. Menus and items count from 1, as the suite counts them;
+// index 0 of every table is unused.
+inline constexpr int kMaxMenus = 10;
+inline constexpr int kMaxItems = 16;     // item texts, enabled flags, marks
+inline constexpr int kMaxItemHots = 20;  // item hot-letter positions
+
+// Byte 255 joins the words of one title; it shows as a blank.
+inline constexpr char kTitleJoin = '\xFF';
+
+struct MenuTables {
+  // Titles are separated by blanks; the tables hold menus for the first
+  // kMaxMenus of them.
+  std::string bar;
+  std::array<std::int16_t, kMaxMenus + 1> title_hot{};
+  std::array<std::array<std::int16_t, kMaxItemHots + 1>, kMaxMenus + 1> item_hot{};
+  std::array<std::int16_t, kMaxMenus + 1> widths{};
+  std::array<std::int16_t, kMaxMenus + 1> counts{};
+  std::array<std::array<std::string, kMaxItems + 1>, kMaxMenus + 1> texts{};
+  std::array<std::array<std::int16_t, kMaxItems + 1>, kMaxMenus + 1> enabled{};
+  // 0 none; 1 / -1 a check box; 2 / -2 a radio group within the menu.
+  // Positive shows a bullet; choosing the item changes it.
+  std::array<std::array<std::int16_t, kMaxItems + 1>, kMaxMenus + 1> marks{};
+};
+
+// One item record: text ("~" is a separator), hot-letter position (1-based,
+// 0 none), enabled flag, mark.
+struct MenuItemDef {
+  std::string_view text;
+  std::int16_t hot = 0;
+  std::int16_t enabled = 0;
+  std::int16_t mark = 0;
+};
+
+// One menu's header (its item count is the number of records) and records.
+struct MenuDef {
+  std::int16_t width = 0;
+  std::span<const MenuItemDef> items;
+};
+
+// Loads the bar text, one title hot letter per title and one menu per title
+// (menu 1 first). Records beyond the tables' capacity are not loaded.
+void LoadMenus(MenuTables& tables, std::string_view bar, std::span<const std::int16_t> title_hot,
+               std::span<const MenuDef> menus);
+
+// Where the bar lies and its colours.
+struct MenuStyle {
+  std::int16_t bar_row = 1;
+  std::int16_t bar_column = 1;
+  std::int16_t normal = 112;  // bar, drop-down box and items
+  std::int16_t hot = 124;     // its low four bits colour the hot letters
+  std::int16_t selected = 7;  // highlighted title and item
+  std::int16_t disabled = 7;  // items that cannot be chosen
+};
+
+// Runs the menu once. start_menu is the title current at the start; menu is
+// set to the title current at the end, whatever the way out. item in: 0, or
+// negative to have the chosen item blink; out: the chosen item, or 0 (Esc, a
+// refused or outside click, a separator, a title without items). The tables'
+// marks change as the chosen item's mark says; the item texts come back
+// trimmed. mouse_enabled 0 makes no mouse call at all; close 1 closes the
+// drop-down before returning; shadow is the drop-down's shadow code; sound 1
+// makes refused actions beep.
+void PullDown(Machine& m, MenuTables& tables, const MenuStyle& style, int mouse_enabled, int close,
+              int start_menu, int shadow, int sound, std::int16_t& menu, std::int16_t& item);
+
+}  // namespace cv3
