@@ -131,10 +131,11 @@ TEST(WaitKeyOrMouse, WithoutAMouseDriverClicksAreNeverSeen) {
   EXPECT_EQ(value, 'k');
 }
 
-TEST(Mouse, ServiceReadsSeeTheReportsThatHaveArrived) {
+TEST(Mouse, ServiceReadsGiveButtonsPositionAndCounts) {
   std::int16_t a = 3, b = 0, c = 0, d = 0;
   std::int16_t presses = -1;
   RunHeadless(Script().Press(11, 4), [&](Machine& m) {
+    m.pc.WaitInput(-1, WaitKind::kInput);
     MouseDriver(m, a, b, c, d, 1);
     std::int16_t a5 = 5, b5 = 0, c5 = 0, d5 = 0;
     MouseDriver(m, a5, b5, c5, d5, 1);
@@ -150,7 +151,10 @@ TEST(Mouse, CallWithTheMouseDisabledLeavesTheVariables) {
   for (int enabled : {0, 1}) {
     SCOPED_TRACE(enabled);
     std::int16_t a = 3, b = 7, c = 8, d = 9;
-    RunHeadless(Script().Press(2, 2), [&](Machine& m) { MouseCall(m, a, b, c, d, enabled); });
+    RunHeadless(Script().Press(2, 2), [&](Machine& m) {
+      m.pc.WaitInput(-1, WaitKind::kInput);
+      MouseCall(m, a, b, c, d, enabled);
+    });
     if (enabled) {
       EXPECT_EQ(b, 1);
       EXPECT_EQ(c, 8);
