@@ -66,8 +66,7 @@ TEST(CheckPrinter, NotReadyShowsTheMessageBoxForTwoSeconds) {
   }, WithPrinter(0));
   EXPECT_EQ(row, 4);
   EXPECT_EQ(column, 19);
-  // Two seconds counted as 36 clock ticks, less what the first tick had run.
-  EXPECT_GE(r.elapsed_ms, 35 * 1000 / 18.2065);
+  EXPECT_GE(r.elapsed_ms, 2000);
   EXPECT_LT(r.elapsed_ms, 2100);
   EXPECT_EQ(r.Text(4, 19, 42), "The printer is not ready. Please check it.");
   EXPECT_EQ(r.Attr(4, 19), 0x1E);
@@ -145,7 +144,7 @@ TEST(PrintOutSequence, PrinterOffShowsTheMessageBeforeThePrintFails) {
   EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
   EXPECT_EQ(r.end.message, "Device fault");
   EXPECT_EQ(r.printed, "");
-  EXPECT_GE(r.elapsed_ms, 35 * 1000 / 18.2065);
+  EXPECT_GE(r.elapsed_ms, 2000);
   EXPECT_EQ(r.Text(4, 19, 42), "The printer is not ready. Please check it.");
   EXPECT_EQ(r.Char(3, 10), 213);
   // The message replaced the question.
