@@ -1,0 +1,24 @@
+// Code page 437 as the terminal shows it: every cell code has a glyph, the
+// control codes included, because direct cell writes show them as pictures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cv3 {
+
+// The Unicode character of a CP437 code. Codes 0 and 255 (the PC's two
+// blank glyphs) are a plain space, so the terminal never sees a control or a
+// no-break space that some fonts draw oddly.
+char32_t Cp437ToUnicode(std::uint8_t code);
+
+// Appends the UTF-8 form of a Unicode scalar value (U+0000..U+10FFFF; a
+// surrogate or a value beyond that is written as U+FFFD).
+void AppendUtf8(char32_t code_point, std::string& out);
+
+// The UTF-8 bytes of a CP437 code's glyph, from a table built at compile
+// time, for the renderer's inner loop.
+std::string_view Cp437Utf8(std::uint8_t code);
+
+}  // namespace cv3

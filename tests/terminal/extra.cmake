@@ -1,0 +1,7 @@
+# The probe program the terminal tests drive in a pseudo-terminal. Named .cc
+# so the test glob does not take it into test_terminal.
+add_executable(termprobe ${CMAKE_CURRENT_SOURCE_DIR}/terminal/termprobe_main.cc)
+target_link_libraries(termprobe PRIVATE cv3_platform)
+set_target_properties(termprobe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_dependencies(test_terminal termprobe)
+target_compile_definitions(test_terminal PRIVATE CV3_TERMPROBE="$<TARGET_FILE:termprobe>")

@@ -1,0 +1,257 @@
+// A program under test in a pseudo-terminal, its output fed to libvterm, a
+// real terminal emulator whose answers (device attributes, cursor reports)
+// go back to the program as a terminal's would. Every wait is bounded.
+#pragma once
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/glyphs.h"
+
+extern char** environ;
+
+namespace cv3::testing {
+
+class PtyTerm {
+ public:
+  PtyTerm(int rows, int cols) : rows_(rows), cols_(cols) {
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, &PtyTerm::OnOutput, this);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks kCallbacks = {nullptr, nullptr, nullptr, &PtyTerm::OnTermProp,
+                                                    nullptr, nullptr, nullptr, nullptr};
+    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+
+  ~PtyTerm() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    vterm_free(vt_);
+  }
+
+  PtyTerm(const PtyTerm&) = delete;
+  PtyTerm& operator=(const PtyTerm&) = delete;
+
+  // Starts argv with the environment given as NAME=VALUE overrides (a bare
+  // NAME removes the variable). Returns false when the pty or fork fails.
+  bool Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows_);
+    ws.ws_col = static_cast<unsigned short>(cols_);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return false;
+    tcgetattr(slave_, &initial_);
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) {
+      const std::string_view entry(*e);
+      const std::string name(entry.substr(0, entry.find('=')));
+      bool overridden = false;
+      for (const std::string& o : env) overridden |= o.substr(0, o.find('=')) == name;
+      if (!overridden) env_strings.emplace_back(entry);
+    }
+    for (const std::string& o : env) {
+      if (o.find('=') != std::string::npos) env_strings.push_back(o);
+    }
+    std::vector<char*> envp;
+    for (std::string& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (std::string& s : args) argp.push_back(s.data());
+    argp.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      close(master_);
+      // A new session with the pty as its controlling terminal, on 0, 1, 2.
+      if (login_tty(slave_) != 0) _exit(126);
+      execve(argp[0], argp.data(), envp.data());
+      _exit(127);
+    }
+    return true;
+  }
+
+  // Feeds output to the emulator until pred holds or timeout_ms passes.
+  bool PumpUntil(const std::function<bool()>& pred, int timeout_ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      if (pred()) return true;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            end - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0) return false;
+      PumpOnce(static_cast<int>(std::min<long long>(left, 50)));
+    }
+  }
+
+  // As PumpUntil, but pred is only asked between frames: a frame can reach
+  // us in several reads, and half a frame shows half a screen.
+  bool PumpUntilFrame(const std::function<bool()>& pred, int timeout_ms = 5000) {
+    return PumpUntil([&] { return FrameComplete() && pred(); }, timeout_ms);
+  }
+  bool FrameComplete() const {
+    constexpr std::string_view kEnd = "\x1b[?2026l";
+    return raw_.size() >= kEnd.size() &&
+           raw_.compare(raw_.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+  }
+
+  // Feeds whatever arrives within ms.
+  void Pump(int ms) {
+    PumpUntil([] { return false; }, ms);
+  }
+
+  void Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = write(master_, bytes.data(), bytes.size());
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  // Waits for the program to end, pumping its output meanwhile; the wait
+  // status, or nothing when it has not ended within timeout_ms.
+  std::optional<int> WaitExit(int timeout_ms = 5000) {
+    std::optional<int> status;
+    PumpUntil(
+        [&] {
+          int st = 0;
+          if (waitpid(pid_, &st, WNOHANG) == pid_) {
+            status = st;
+            pid_ = -1;
+          }
+          return status.has_value();
+        },
+        timeout_ms);
+    if (status) Pump(100);  // what it wrote last
+    return status;
+  }
+
+  void Resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
+  }
+
+  // 1-based, as the PC counts.
+  VTermScreenCell Cell(int row, int col) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+    return cell;
+  }
+  char32_t Char(int row, int col) const {
+    const VTermScreenCell cell = Cell(row, col);
+    return cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ';
+  }
+  // A row's text as UTF-8, trailing blanks kept.
+  std::string Row(int row) const {
+    std::string s;
+    for (int c = 1; c <= cols_; ++c) cv3::AppendUtf8(Char(row, c), s);
+    return s;
+  }
+  bool RowStartsWith(int row, std::string_view text) const {
+    return Row(row).compare(0, text.size(), text) == 0;
+  }
+  bool ScreenContains(std::string_view text) const {
+    for (int r = 1; r <= rows_; ++r) {
+      if (Row(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  VTermPos CursorPos() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+
+  pid_t pid() const { return pid_; }
+  int slave() const { return slave_; }
+  const termios& initial_termios() const { return initial_; }
+  const std::string& raw() const { return raw_; }
+
+  // Act as a terminal with the kitty keyboard protocol: answer its query.
+  bool answer_kitty = false;
+  bool altscreen = false;
+  bool cursor_visible = true;
+  int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+  int mouse = VTERM_PROP_MOUSE_NONE;
+
+ private:
+  void PumpOnce(int timeout_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return;
+    char buf[8192];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return;
+    const std::size_t scanned = raw_.size() >= 3 ? raw_.size() - 3 : 0;
+    raw_.append(buf, static_cast<std::size_t>(n));
+    // The query is answered before the emulator answers the device
+    // attributes request that follows it, as a real terminal would.
+    if (answer_kitty && raw_.find("\x1b[?u", scanned) != std::string::npos) {
+      Send("\x1b[?0u");
+    }
+    vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+  }
+
+  static void OnOutput(const char* s, size_t len, void* user) {
+    static_cast<PtyTerm*>(user)->Send(std::string_view(s, len));
+  }
+
+  static int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* self = static_cast<PtyTerm*>(user);
+    switch (prop) {
+      case VTERM_PROP_ALTSCREEN:
+        self->altscreen = val->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORVISIBLE:
+        self->cursor_visible = val->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORSHAPE:
+        self->cursor_shape = val->number;
+        break;
+      case VTERM_PROP_MOUSE:
+        self->mouse = val->number;
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+
+  int rows_;
+  int cols_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  termios initial_{};
+  std::string raw_;
+};
+
+}  // namespace cv3::testing
