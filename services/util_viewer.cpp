@@ -1,0 +1,469 @@
+// The read-only text viewer of the shared utility module and the small
+// operations around it.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "services/util.h"
+#include "toolkit/box.h"
+#include "toolkit/video.h"
+
+namespace cv3 {
+
+namespace {
+
+constexpr std::int64_t kDayMs = 86400000;
+constexpr std::uint8_t kEsc = 27;
+constexpr char kCtrlZ = '\x1A';
+constexpr std::string_view kAccessError = "Path/File access error";
+
+// ---- Waiting ------------------------------------------------------------------
+
+std::int64_t DayMs(Machine& m) {
+  std::int64_t ms = m.pc.clock.LocalMs() % kDayMs;
+  return ms < 0 ? ms + kDayMs : ms;
+}
+
+// Milliseconds until the clock's tick count next changes, on the integer
+// scale the clock counts ticks on, so a wait ends at the tick itself.
+std::int64_t MsToNextTick(Machine& m) {
+  const std::int64_t next = std::int64_t{m.pc.clock.TicksSinceMidnight()} + 1;
+  const std::int64_t at = (next * 65536000 + 1193181) / 1193182;
+  return std::max<std::int64_t>(1, at - DayMs(m));
+}
+
+// Blocks until input arrives or ms have passed; what arrives goes to the
+// key buffer and stays there.
+void BlockFor(Machine& m, std::int64_t ms) {
+  m.pc.WaitInput(m.pc.clock.MonotonicMs() + std::max<std::int64_t>(1, ms), WaitKind::kInput);
+}
+
+// InKey until it returns a key code.
+std::string WaitForKeyCode(Machine& m) {
+  for (;;) {
+    std::string key = m.console.InKey();
+    if (!key.empty()) return key;
+    m.pc.WaitInput(-1, WaitKind::kInput);
+  }
+}
+
+// ---- Reading lines ----------------------------------------------------------
+
+// A DOS text file read line by line: a line ends at CR LF, LF or a lone CR,
+// and Ctrl-Z, with which DOS editors end their files, ends the file.
+class TextReader {
+ public:
+  explicit TextReader(std::ifstream& in) : in_(in) {}
+
+  bool AtEnd() {
+    const int c = in_.peek();
+    return c == std::char_traits<char>::eof() || c == kCtrlZ;
+  }
+
+  std::string ReadLine() {
+    std::string line;
+    while (!AtEnd()) {
+      const char c = static_cast<char>(in_.get());
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (in_.peek() == '\n') in_.get();
+        break;
+      }
+      line.push_back(c);
+    }
+    return line;
+  }
+
+ private:
+  std::ifstream& in_;
+};
+
+// ---- File names ---------------------------------------------------------------
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// "*" matches any run of characters, "?" one character, letters in either
+// case.
+bool Matches(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern.front() == '*') {
+    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+      if (Matches(pattern.substr(1), name.substr(skip))) return true;
+    }
+    return false;
+  }
+  if (name.empty()) return false;
+  if (pattern.front() != '?' && Upper(pattern.front()) != Upper(name.front())) return false;
+  return Matches(pattern.substr(1), name.substr(1));
+}
+
+// As DOS has it, "NAME.*" also finds a NAME without an extension, so "*.*"
+// finds everything.
+bool DosMatches(std::string_view pattern, std::string_view name) {
+  if (Matches(pattern, name)) return true;
+  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+         Matches(pattern.substr(0, pattern.size() - 2), name);
+}
+
+bool AnyEntryMatches(Machine& m, std::string_view folder, std::string_view pattern) {
+  const DosPath dir = m.drives.Resolve(folder, true);
+  std::error_code ec;
+  if (!dir.ok() || !std::filesystem::is_directory(dir.host, ec)) return false;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.host, ec)) {
+    if (DosMatches(pattern, entry.path().filename().string())) return true;
+  }
+  return false;
+}
+
+// ---- The window -------------------------------------------------------------
+
+// The vertical divider that joins each frame style: tees of the same lines.
+int DividerStyleFor(int frame_style) {
+  switch (frame_style) {
+    case 1:
+    case 5:
+      return 5;
+    case 2:
+    case 6:
+      return 7;
+    case 3:
+    case 7:
+      return 6;
+    case 4:
+    case 8:
+      return 8;
+    default:
+      return 0;  // no frame, no divider
+  }
+}
+
+// The scroll indicator: alone, at the top, in between, at the last page.
+constexpr std::array<char, 4> kIndicatorSymbols = {'\x08', '\x19', '\x12', '\x18'};
+
+// Scan codes of the keys the viewer moves by.
+constexpr std::uint8_t kUpKey = 72, kDownKey = 80, kHomeKey = 71, kEndKey = 79, kPgUpKey = 73,
+                       kPgDnKey = 81;
+
+class Viewer {
+ public:
+  Viewer(Machine& m, int top, int left, int text_foreground, int frame_foreground, int background,
+         int count, int visible, int width, const LineList& lines)
+      : m_(m),
+        top_(top),
+        left_(left),
+        fg_(text_foreground),
+        frame_fg_(frame_foreground),
+        bg_(background),
+        count_(count),
+        // The window shrinks to a shorter file; it always shows one row.
+        visible_(std::max(1, std::min(visible, count))),
+        width_(std::max(0, width)),
+        lines_(lines),
+        last_first_(std::max(1, count - visible_ + 1)),
+        right_(left + width_ + 3),
+        bottom_(top + visible_ + 1) {}
+
+  void DrawWindow(int frame_style, std::string_view title) {
+    DrawBox(m_, top_, left_, bottom_, right_, frame_style, frame_fg_, bg_, title);
+    DrawDivider(m_, top_, right_ - 2, bottom_, right_ - 2, DividerStyleFor(frame_style), frame_fg_,
+                bg_);
+  }
+
+  void ShowPage() {
+    first_ = std::clamp(first_, 1, last_first_);
+    for (int i = 1; i <= visible_; ++i)
+      PrintAt(m_, top_ + i, left_ + 1, fg_, bg_, Shown(first_ + i - 1));
+    UpdateIndicator();
+  }
+
+  // Manual scrolling until Esc.
+  void KeyLoop() {
+    for (;;) {
+      const std::string key = WaitForKeyCode(m_);
+      if (static_cast<std::uint8_t>(key.back()) == kEsc) return;
+      if (key.size() != 2) {
+        RefusalTone(m_);
+        continue;
+      }
+      switch (static_cast<std::uint8_t>(key[1])) {
+        case kDownKey:
+          if (first_ == last_first_) {
+            RefusalTone(m_);
+          } else {
+            LineForward();
+          }
+          break;
+        case kUpKey:
+          if (first_ < 2) {
+            RefusalTone(m_);
+          } else {
+            LineBack();
+          }
+          break;
+        case kHomeKey:
+          if (first_ == 1) {
+            RefusalTone(m_);
+          } else {
+            first_ = 1;
+            ShowPage();
+          }
+          break;
+        case kEndKey:
+          if (first_ == last_first_) {
+            RefusalTone(m_);
+          } else {
+            first_ = last_first_;
+            ShowPage();
+          }
+          break;
+        case kPgUpKey:
+          first_ -= visible_;
+          if (first_ < 1) {
+            first_ = 1;
+            RefusalTone(m_);
+          }
+          ShowPage();
+          break;
+        case kPgDnKey:
+          first_ += visible_;
+          if (first_ > last_first_) {
+            first_ = last_first_;
+            RefusalTone(m_);
+          }
+          ShowPage();
+          break;
+        default:
+          RefusalTone(m_);
+          break;
+      }
+    }
+  }
+
+  // Scrolling by itself, a line a second, to the last page. A blank pauses
+  // it and the next blank goes on; every other key is read and ignored.
+  void AutoLoop(int mode) {
+    std::string key;  // read at the end of the previous pass
+    for (;;) {
+      WaitSeconds(m_, 1);
+      if (first_ == last_first_) {
+        RefusalTone(m_);
+        if (mode == 2) {
+          WaitSeconds(m_, 2);
+        } else {
+          WaitForKeyCode(m_);
+        }
+        return;
+      }
+      if (key == " ") Pause();
+      LineForward();
+      key = m_.console.InKey();
+    }
+  }
+
+ private:
+  // Line n cut or padded to the width.
+  std::string Shown(int n) const {
+    std::string text =
+        lines_[static_cast<std::size_t>(n - 1)].substr(0, static_cast<std::size_t>(width_));
+    text.resize(static_cast<std::size_t>(width_), ' ');
+    return text;
+  }
+
+  void LineForward() {
+    ++first_;
+    ScrollRegion(m_, top_ + 1, left_ + 1, bottom_ - 1, right_ - 3, 1, 1, "");
+    PrintAt(m_, bottom_ - 1, left_ + 1, fg_, bg_, Shown(first_ + visible_ - 1));
+    UpdateIndicator();
+  }
+
+  void LineBack() {
+    --first_;
+    ScrollRegion(m_, top_ + 1, left_ + 1, bottom_ - 1, right_ - 3, 1, -1, "");
+    PrintAt(m_, top_ + 1, left_ + 1, fg_, bg_, Shown(first_));
+    UpdateIndicator();
+  }
+
+  void UpdateIndicator() {
+    if (indicator_drawn_) PrintAt(m_, top_ + indicator_row_, right_ - 1, fg_, bg_, " ");
+    // Tried in this order; a later match wins.
+    if (first_ == 1 && count_ == 1) symbol_ = 0;
+    if (first_ == 1 && count_ > 1) symbol_ = 1;
+    if (first_ > 1 && first_ < count_) symbol_ = 2;
+    if (first_ > 1 && first_ == last_first_) symbol_ = 3;
+    if (count_ <= visible_) {
+      // The whole file fits: there is nothing to scroll, and the formula
+      // below would divide by zero. The indicator stands on the first row.
+      indicator_row_ = 1;
+    } else {
+      const float x = static_cast<float>(count_ - visible_) / static_cast<float>(visible_);
+      const float u = std::floor(static_cast<float>(first_) / x + 0.5f);
+      indicator_row_ = std::clamp(static_cast<int>(std::min(u, 32767.0f)), 1, visible_);
+    }
+    PrintAt(m_, top_ + indicator_row_, right_ - 1, fg_, bg_, Symbol());
+    indicator_drawn_ = true;
+  }
+
+  // The indicator steps through the colours once a clock tick until a blank.
+  void Pause() {
+    int colour = 0;
+    for (;;) {
+      colour = colour % 15 + 1;
+      PrintAt(m_, top_ + indicator_row_, right_ - 1, colour, bg_, Symbol());
+      if (m_.console.InKey() == " ") return;
+      BlockFor(m_, MsToNextTick(m_));
+    }
+  }
+
+  std::string Symbol() const {
+    return std::string(1, kIndicatorSymbols[static_cast<std::size_t>(symbol_)]);
+  }
+
+  Machine& m_;
+  const int top_, left_, fg_, frame_fg_, bg_, count_, visible_, width_;
+  const LineList& lines_;
+  const int last_first_;  // the highest first line
+  const int right_, bottom_;
+  int first_ = 1;  // the first line shown
+  int symbol_ = 0;
+  int indicator_row_ = 1;  // within the text rows, from 1
+  bool indicator_drawn_ = false;
+};
+
+}  // namespace
+
+// ---- The viewer -------------------------------------------------------------
+
+void ViewTextFile(Machine& m, std::string_view file_name, int capacity, int top, int left,
+                  int text_foreground, int frame_foreground, int background, int frame_style,
+                  std::int16_t& count, int visible, int width, std::string_view title, int mode) {
+  LineList lines(static_cast<std::size_t>(std::clamp(capacity, 0, 32767)));
+  LoadTextLines(m, file_name, count, lines);
+  if (count == 0) return;
+  const int shown = std::abs(count);
+  // The last line that fitted gives way to a mark of the cut.
+  if (count < 0)
+    lines[static_cast<std::size_t>(shown - 1)] =
+        std::string(static_cast<std::size_t>(std::max(0, width)), '*');
+  ViewLines(m, top, left, text_foreground, frame_foreground, background, frame_style, shown,
+            visible, width, lines, title, mode);
+}
+
+void LoadTextLines(Machine& m, std::string_view file_name, std::int16_t& count, LineList& lines) {
+  count = 0;
+  if (!FileExists(m, file_name)) return;
+  const DosPath path = m.drives.Resolve(file_name, true);
+  if (!path.ok()) m.console.Fault(path.error, file_name);
+  std::error_code ec;
+  std::ifstream in;
+  if (!std::filesystem::is_directory(path.host, ec)) in.open(path.host, std::ios::binary);
+  if (!in.is_open()) m.console.Fault(kAccessError, file_name);
+  TextReader reader(in);
+  // An empty file holds no line to show, as a missing one; reading a first
+  // line from it would end the program with "Input past end of file".
+  if (reader.AtEnd()) return;
+  const int capacity = static_cast<int>(std::min<std::size_t>(lines.size(), 32767));
+  for (int i = 1; i <= capacity; ++i) {
+    lines[static_cast<std::size_t>(i - 1)] = reader.ReadLine();
+    count = static_cast<std::int16_t>(i);
+    if (reader.AtEnd()) break;
+  }
+  if (in.bad()) m.console.Fault("Device I/O error", file_name);
+  if (!reader.AtEnd()) count = static_cast<std::int16_t>(-count);
+}
+
+void ViewLines(Machine& m, int top, int left, int text_foreground, int frame_foreground,
+               int background, int frame_style, int count, int visible, int width,
+               const LineList& lines, std::string_view title, int mode) {
+  if (count < 1) return;
+  Viewer viewer(m, top, left, text_foreground, frame_foreground, background,
+                std::min(count, static_cast<int>(lines.size())), visible, width, lines);
+  viewer.DrawWindow(frame_style, title);
+  viewer.ShowPage();
+  if (mode == 1 || mode == 2) {
+    viewer.AutoLoop(mode);
+  } else {
+    viewer.KeyLoop();
+  }
+}
+
+// ---- Around the viewer --------------------------------------------------------
+
+bool FileExists(Machine& m, std::string_view name) {
+  if (name.empty()) return false;
+  // The last part of the name: behind the last separator or the drive's colon.
+  const std::size_t cut = name.find_last_of("\\/:");
+  const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  if (last.find_first_of("*?") != std::string_view::npos) {
+    return AnyEntryMatches(m, name.substr(0, name.size() - last.size()), last);
+  }
+  return m.drives.Resolve(name, true).ok();
+}
+
+void PrintAt(Machine& m, int row, int column, int foreground, int background,
+             std::string_view text) {
+  m.console.SetColor(foreground, background);
+  const int half = static_cast<int>(text.size()) / 2;
+  if (column == 0) column = 40 - half;
+  if (column < 0) column = -column - half;
+  m.console.Locate(row, column);
+  m.console.PrintText(text);
+}
+
+void ScrollRegion(Machine& m, int top, int left, int bottom, int right, int lines, int direction,
+                  std::string_view text) {
+  if (direction != 1 && direction != -1) return;
+  Screen& s = m.pc.screen;
+  const std::uint8_t attr = m.console.ReadScreenAttribute(top - 1, left - 1);
+  // The video service keeps the rectangle on the screen; a count of 0, or
+  // one as high as the rectangle, blanks it all.
+  const int r1 = std::max(top, 1), r2 = std::min(bottom, s.rows);
+  const int c1 = std::max(left, 1), c2 = std::min(right, Screen::kColumns);
+  if (r1 <= r2 && c1 <= c2) {
+    const int height = r2 - r1 + 1;
+    int n = lines & 0xFF;
+    if (n == 0 || n > height) n = height;
+    for (int i = 0; i < height; ++i) {
+      // Up: rows take the row n below; down: the row n above, from the bottom.
+      const int r = direction == 1 ? r1 + i : r2 - i;
+      const int from = direction == 1 ? r + n : r - n;
+      for (int c = c1; c <= c2; ++c) {
+        s.At(r, c) = i < height - n ? s.At(from, c) : Cell{' ', attr};
+      }
+    }
+  }
+  FastPrint(m, text, direction == 1 ? bottom : top, left, attr);
+}
+
+void RefusalTone(Machine& m) {
+  m.console.Sound(1000, 1);
+  m.console.Sound(1500, 1);
+  m.console.Sound(600, 1);
+}
+
+void WaitSeconds(Machine& m, int n) {
+  double target = m.console.Timer() + n;
+  if (target > 86399.9) {
+    target -= 86400;
+    // First the count has to start again at midnight. A count seen dropping
+    // counts as wrapped too, so a late wake-up past 1.0 s cannot wait a day.
+    double last = m.console.Timer();
+    for (;;) {
+      const double now = m.console.Timer();
+      if (now <= 1.0 || now < last) break;
+      last = now;
+      BlockFor(m, kDayMs - DayMs(m));
+    }
+  }
+  for (;;) {
+    const double now = m.console.Timer();
+    if (now >= target) return;
+    const auto left_ms = static_cast<std::int64_t>(std::ceil((target - now) * 1000.0));
+    BlockFor(m, std::max(left_ms, MsToNextTick(m)));
+  }
+}
+
+}  // namespace cv3
