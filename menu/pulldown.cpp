@@ -659,7 +659,10 @@ void PullDown(Machine& m, MenuTables& tables, const MenuStyle& style, int mouse_
         .hot_on_normal = style.normal / 16 * 16 + style.hot % 16,
         .hot_on_selected = style.selected / 16 * 16 + style.hot % 16};
 
-  // Start.
+  // Start. Our mouse readings take in pending input, which the PC's driver
+  // calls never did: Alt is let go first, so a letter typed right after Alt
+  // arrives plain, as the first pass would have had it.
+  ClearAltState(m);
   const Pointer entry = ReadPointer(r);
   Service(r, kPressCount, kLeftButton);
   Service(r, kReleaseCount, kLeftButton);

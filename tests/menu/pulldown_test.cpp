@@ -134,7 +134,8 @@ bool Beeped(const HeadlessResult& r) {
 
 std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
-// The user holds each state a moment, as a hand does.
+// The user holds each state a moment, as a hand does: a key typed within the
+// same instant as an Alt prefix would make an Alt combination of it.
 constexpr int kHold = 60;
 
 // A click with the hand's pauses: press, hold, release, hold.
@@ -368,10 +369,27 @@ TEST_P(AltLetter, OpensTheTitleWithThatHotLetter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, AltLetter,
-    ::testing::Values(AltCase{"KittyHeld", [](Script& s) { s.AltDown().AltKey('b'); }},
-                      AltCase{"KittyHeldCapital", [](Script& s) { s.AltDown().AltKey('B'); }},
-                      AltCase{"EscPrefixed", [](Script& s) { s.AltPrefixed('b'); }}),
+    ::testing::Values(AltCase{"KittyHeld",
+                              [](Script& s) { s.AltDown().Wait(kHold).AltKey('b').Wait(kHold); }},
+                      AltCase{"KittyHeldCapital",
+                              [](Script& s) { s.AltDown().Wait(kHold).AltKey('B').Wait(kHold); }},
+                      AltCase{"EscPrefixed", [](Script& s) { s.AltPrefixed('b').Wait(kHold); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PullDown, LettersTypedRightAfterAltOpenTheTitleAndChooseTheItem) {
+  // No pause anywhere: the letters are in before the menu reads the mouse.
+  for (const auto& type : std::vector<std::function<void(Script&)>>{
+           [](Script& s) { s.AltPrefixed('b').Key('o'); },
+           [](Script& s) { s.AltDown().AltKey('b').AltKey('o'); }}) {
+    Script s;
+    type(s);
+    const Outcome o = RunMenu(CalcTables(), s, Call{.activation = Activation::kMenuLoop});
+    ASSERT_TRUE(o.returned);
+    EXPECT_EQ(o.menu, 2);
+    EXPECT_EQ(o.item, 3);
+    EXPECT_FALSE(Beeped(o.run));
+  }
+}
 
 struct LetterCase {
   int menu;
@@ -617,7 +635,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Way{"Enter", [](Script& s) { s.AltPrefixed(13); }, 2},
                       Way{"HotLetter", [](Script& s) { s.AltPrefixed('q'); }},
                       Way{"RightFromAnOpenDropDown",
-                          [](Script& s) { s.AltPrefixed('f').Right().Enter(); }},
+                          [](Script& s) { s.AltPrefixed('f').Wait(kHold).Right().Enter(); }},
                       Way{"ClickOnItsLastLetter", [](Script& s) { Tap(s, 10, 1); }}),
     WayName);
 
@@ -689,8 +707,9 @@ TEST_P(DisabledItem, IsRefusedWithABeep) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, DisabledItem,
     ::testing::Values(
-        Way{"Enter", [](Script& s) { s.AltPrefixed(13).Down().Enter().Up().Enter(); }, 1, 1},
-        Way{"HotLetter", [](Script& s) { s.AltPrefixed(13).Key('g').Key('c'); }, 1, 4},
+        Way{"Enter", [](Script& s) { s.AltPrefixed(13).Wait(kHold).Down().Enter().Up().Enter(); },
+            1, 1},
+        Way{"HotLetter", [](Script& s) { s.AltPrefixed(13).Wait(kHold).Key('g').Key('c'); }, 1, 4},
         Way{"Release", [](Script& s) { Tap(Tap(Tap(s, 3, 1), 5, 5), 5, 7); }, 1, 5}),
     WayName);
 
