@@ -59,8 +59,12 @@ int Measure(const std::string& label, const std::string& exe, int seconds, const
     _exit(127);
   }
   Pump(fd, 1500);  // start-up and first frame
-  for (char c : keys) {
-    if (write(fd, &c, 1) != 1) break;
+  for (std::size_t i = 0; i < keys.size();) {
+    // An Esc goes out together with the key after it, as a terminal sends
+    // Alt+key, so it is not taken for a lone Esc.
+    const std::size_t n = keys[i] == '\x1b' && i + 1 < keys.size() ? 2 : 1;
+    if (write(fd, keys.data() + i, n) != static_cast<ssize_t>(n)) break;
+    i += n;
     Pump(fd, 150);
   }
   Pump(fd, 1000);
@@ -84,5 +88,7 @@ int main(int argc, char** argv) {
   const std::string bin = CV3_BIN_DIR;
   Measure("cv3rc menu loop", bin + "/cv3rc", 10, "");
   Measure("cv310 menu loop", bin + "/cv310", 10, "");
+  // Alt+S opens Select Time Zone and L picks London: the world clock screen.
+  Measure("cv3wc world clock screen", bin + "/cv3wc", 10, "\x1bsl");
   return 0;
 }
