@@ -28,6 +28,7 @@ InputEvent MouseEvent(MouseAction action, int col, int row, std::uint8_t button)
 // Time the script's user may leave a timed wait running after the script is
 // used up, before the run is ended anyway: no test runs away.
 constexpr std::int64_t kMaxIdleAfterEndMs = 3600 * 1000;
+constexpr int kMaxConsecutivePolls = 1000000;
 }  // namespace
 
 Script& Script::Events(std::vector<InputEvent> events) {
@@ -102,6 +103,18 @@ void HeadlessDisplay::Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<
       clock_.AdvanceTo(deadline_ms);
       return;
     }
+    // A poll takes only what has arrived: the scripted user acts when the
+    // program waits, never in the middle of its work. A program that polls
+    // for ever without waiting would spin on a real terminal: end it.
+    const bool poll = deadline_ms >= 0 && deadline_ms <= clock_.MonotonicMs();
+    if (poll) {
+      if (++consecutive_polls_ > kMaxConsecutivePolls) {
+        throw ProgramEnd{ProgramEnd::Kind::kFault, 1, {}, "the program polls without waiting"};
+      }
+      if (!script_.steps.empty()) return;
+    } else {
+      consecutive_polls_ = 0;
+    }
     if (!script_.steps.empty()) {
       out.insert(out.end(), script_.steps.front().events.begin(),
                  script_.steps.front().events.end());
@@ -115,9 +128,7 @@ void HeadlessDisplay::Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<
     }
     const std::int64_t step = deadline_ms - clock_.MonotonicMs();
     if (step > 0) idle_after_end_ms_ += step;
-    // A program polling without ever waiting would never end the run either.
-    if (step <= 0) ++polls_after_end_;
-    if (idle_after_end_ms_ > kMaxIdleAfterEndMs || polls_after_end_ > 100000) {
+    if (idle_after_end_ms_ > kMaxIdleAfterEndMs) {
       throw ProgramEnd{ProgramEnd::Kind::kScriptEnd, 0, {}, {}};
     }
     clock_.AdvanceTo(deadline_ms);

@@ -1,6 +1,8 @@
 // The headless test machine: a display that plays a script of input steps
-// against a virtual clock that advances only while the program waits. When
-// the script is used up and the program waits for input, the run ends.
+// against a virtual clock that advances only while the program waits. Each
+// step is played at a wait that blocks (a poll sees nothing new), so the
+// scripted user acts when the program is ready for it. When the script is
+// used up and the program waits for input, the run ends.
 #pragma once
 
 #include <cstdint>
@@ -80,7 +82,7 @@ class HeadlessDisplay final : public Display {
   Script script_;
   std::optional<std::int64_t> step_end_;
   std::int64_t idle_after_end_ms_ = 0;
-  int polls_after_end_ = 0;
+  int consecutive_polls_ = 0;
 };
 
 }  // namespace cv3

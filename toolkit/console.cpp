@@ -90,7 +90,7 @@ void Console::PrintText(std::string_view text) {
     const auto ch = static_cast<std::uint8_t>(c);
     switch (ch) {
       case kBell:
-        pc_.Sound(800, 250);
+        pc_.Sound(0, 250);  // the console's own bell
         break;
       case kTab:
         do {
@@ -234,9 +234,11 @@ void Console::Sound(double frequency, double ticks) {
 void Console::Pause(int seconds) {
   if (seconds <= 0) return;
   // Counted in clock ticks, as the PC counts them, across midnight too.
-  const std::uint32_t day_ticks = 1573040;
+  // Tick counts run 0 to 1573042 in a day at 1193182 / 65536 Hz.
+  const std::uint32_t day_ticks = 1573043;
   const std::uint32_t start = pc_.clock.TicksSinceMidnight();
-  const auto need = static_cast<std::uint32_t>(std::lround(seconds * kTicksPerSecond));
+  // Whole ticks, never less than the seconds asked for.
+  const auto need = static_cast<std::uint32_t>(std::ceil(seconds * kTicksPerSecond));
   for (;;) {
     if (pc_.keyboard.HasKey()) return;
     const std::uint32_t now = pc_.clock.TicksSinceMidnight();

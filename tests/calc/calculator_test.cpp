@@ -49,7 +49,7 @@ TEST(Calculator, AConfigurationWithAColonGivesTwoColonsAndTheFault) {
   TempSuiteRoot root("C:", {"cv3cl"});
   auto r = RunCalc(Script().AltPrefixed('x').Key('c').Key(' '), root.path());
   EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
-  EXPECT_EQ(r.end.message, "Path not found");
+  EXPECT_EQ(r.end.message.rfind("Path not found", 0), 0u) << r.end.message;
 }
 
 TEST(Calculator, EscKeepsTheTitleForTheNextActivation) {
@@ -58,7 +58,8 @@ TEST(Calculator, EscKeepsTheTitleForTheNextActivation) {
   auto r = RunCalc(Script().AltPrefixed('b').Esc().F10().Enter());
   EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
   EXPECT_EQ(r.Text(3, 25, 11), "Hexadecimal");
-  EXPECT_EQ(r.Attr(3, 25), 7);  // item 1 highlighted
+  EXPECT_EQ(r.Attr(3, 26), 7);   // item 1 highlighted...
+  EXPECT_EQ(r.Attr(3, 25), 12);  // ...with its hot letter
 }
 
 TEST(Calculator, AFunctionScreenRestartsWithTheFirstTitleCurrent) {

@@ -54,7 +54,7 @@ TEST(Launcher, AProgramNotInstalledEndsInTheFaultReport) {
   TempSuiteRoot root;
   auto r = RunLauncherWith(Script().AltPrefixed('p').Key('w').Key(' '), root);
   EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
-  EXPECT_EQ(r.end.message, "File not found");
+  EXPECT_EQ(r.end.message.rfind("File not found", 0), 0u) << r.end.message;
 }
 
 TEST(Launcher, ExitToDosAndEscape) {

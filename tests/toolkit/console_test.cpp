@@ -70,7 +70,7 @@ TEST(Console, NumbersPrintWithTheirSignPositionAndABlank) {
     c.PrintText("|");
     c.PrintFormatted("##& a.m.", {9, ":15"});
   });
-  EXPECT_EQ(r.Text(1, 1, 27), " 5 |-5 | 1E+07 | 9:15 a.m.");
+  EXPECT_EQ(r.Text(1, 1, 27), " 5 |-5 | 1E+07 | 9:15 a.m. ");
 }
 
 TEST(Console, InKeyGivesTwoCharactersForExtendedKeys) {
