@@ -192,9 +192,10 @@ TEST(WorldClock, EveryCityShowsItsHourFromTheHomeCity) {
 }
 
 TEST(WorldClock, TheSecondsAndTheHourMoveOnWhileTheScreenIsOpen) {
-  // London at 01:59:58; three seconds later the clock has passed 2 o'clock.
+  // London at 01:59:58; three and a half seconds later the clock has passed
+  // 2 o'clock (the run ends between two seconds, not on one).
   const HeadlessResult r =
-      RunWorldClockWith(ChooseHome(Script(), 'l').Wait(3000), {1992, 1, 5, 1, 59, 58, 0});
+      RunWorldClockWith(ChooseHome(Script(), 'l').Wait(3500), {1992, 1, 5, 1, 59, 58, 0});
   ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
   ASSERT_EQ(r.clock_at_end.hour, 2);
   const std::string rest = ":00:0" + std::to_string(r.clock_at_end.second);
@@ -225,10 +226,10 @@ TEST(WorldClock, AnyKeyEndsTheScreenAndTheProgramStartsAfresh) {
     const HeadlessResult r = RunWorldClockWith(s);
     ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
     EXPECT_EQ(r.Text(3, 3, 8), "Auckland");  // City Descriptions' drop-down, at column 2
-    EXPECT_EQ(r.Attr(3, 4), 7);  // item 1 highlighted
+    EXPECT_EQ(r.Attr(3, 4), 7);              // item 1 highlighted
     EXPECT_EQ(r.Text(1, 2, 4), "City");
     EXPECT_EQ(r.Row(25), kBannerText);
-    EXPECT_EQ(r.Text(2, 68, 5), "10:00");  // the clock line, right of the drop-down
+    EXPECT_EQ(r.Text(2, 68, 5), "10:00");                // the clock line, right of the drop-down
     EXPECT_EQ(r.screen.At(20, 40), (Cell{' ', kBlue}));  // no heading left over
   }
 }
