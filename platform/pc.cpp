@@ -14,6 +14,13 @@ constexpr std::int64_t kShiftPollMs = 40;
 bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
   Present();
   std::int64_t now = clock.MonotonicMs();
+  const bool poll = deadline_ms >= 0 && deadline_ms <= now;
+  if (kind != WaitKind::kSleep && !poll && unseen_input_) {
+    // A poll since the last wait took input in (a mouse reading does): the
+    // caller has not looked at it yet, so this wait must not block on it.
+    unseen_input_ = false;
+    return true;
+  }
   std::int64_t until = deadline_ms;
   if (kind != WaitKind::kSleep) {
     if (auto d = keyboard.NextDeadline()) until = until < 0 ? *d : std::min(until, *d);
@@ -41,6 +48,11 @@ bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
   }
   keyboard.Expire(now);
   printer.Tick(now);
+  if (poll) {
+    unseen_input_ = unseen_input_ || !events_.empty();
+  } else if (kind != WaitKind::kSleep) {
+    unseen_input_ = false;
+  }
   if (dropped) speaker.Play(440, 100, now);  // the PC beeps at a full buffer
   return !events_.empty();
 }

@@ -45,6 +45,7 @@ class Pc {
 
  private:
   std::vector<InputEvent> events_;
+  bool unseen_input_ = false;
 };
 
 }  // namespace cv3

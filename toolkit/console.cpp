@@ -21,8 +21,7 @@ void Console::SetScreenRows(int rows) {
   if (rows != 25 && rows != 43 && rows != 50) Fault("Illegal function call");
   if (!pc_.display.CanShowRows(rows)) {
     Fault("Illegal function call",
-          "the terminal is too small: it needs at least 80 columns by " + std::to_string(rows) +
-              " rows");
+          "the terminal needs 80 columns by " + std::to_string(rows) + " rows");
   }
   pc_.screen.rows = rows;
   ClearScreen();

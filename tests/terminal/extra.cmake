@@ -5,3 +5,10 @@ target_link_libraries(termprobe PRIVATE cv3_platform)
 set_target_properties(termprobe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_dependencies(test_terminal termprobe)
 target_compile_definitions(test_terminal PRIVATE CV3_TERMPROBE="$<TARGET_FILE:termprobe>")
+
+# The suite's own programs, driven as a user would in a terminal.
+foreach(p cv310 cv3rc cv3wc)
+  if(TARGET ${p})
+    add_dependencies(test_terminal ${p})
+  endif()
+endforeach()
