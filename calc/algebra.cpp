@@ -1,0 +1,177 @@
+#include "calc/algebra.h"
+
+#include <cstdint>
+#include <string>
+
+#include "calc/eval.h"
+#include "calc/stripchr.h"
+#include "frame/showtims.h"
+#include "toolkit/box.h"
+#include "toolkit/center.h"
+#include "toolkit/input.h"
+#include "toolkit/wipe.h"
+
+namespace cv3 {
+
+namespace {
+
+// The longest result line the standard calculator's window shows.
+constexpr std::size_t kMaxResultLine = 40;
+
+struct EvalMessage {
+  std::int16_t code;
+  int row;
+  std::string_view text;
+};
+
+// An empty expression gets two lines: the syntax and an example.
+constexpr EvalMessage kEvalMessages[] = {
+    {kEvalMissingNumber, 9, "Missing number."},    {kEvalUnbalanced, 9, "Unbalanced parentheses."},
+    {kEvalEmpty, 6, "Syntax: Numeric Expression"}, {kEvalEmpty, 7, "Example: 2+3*4"},
+    {kEvalDivisionByZero, 9, "Division by zero."},
+};
+constexpr EvalMessage kOtherError = {0, 9, "ERROR!"};
+
+void ShowEvalError(Machine& m, std::int16_t code) {
+  bool shown = false;
+  for (const EvalMessage& message : kEvalMessages) {
+    if (message.code != code) continue;
+    Center(m, message.text, message.row);
+    shown = true;
+  }
+  if (!shown) Center(m, kOtherError.text, kOtherError.row);
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+bool OfferPrintOut(Machine& m, std::string_view question, AnswerRead read,
+                   const std::function<void(Console&)>& send_lines) {
+  if (read == AnswerRead::kKey) return PrintOutSequence(m, question, read, send_lines);
+  // The toolkit's sequence takes a typed answer by its first letter; these
+  // screens print only for the answer Y itself.
+  Center(m, question, 13);
+  m.console.Locate(13, 65);
+  if (UpperCase(m.console.InputValue("", InputType::kText).text) != "Y") return false;
+  std::int16_t row = 0, column = 0;
+  CheckPrinter(m, row, column);
+  send_lines(m.console);
+  m.console.PrinterLine("");
+  return true;
+}
+
+void WaitForAnyKey(Machine& m) {
+  while (m.console.InKey().empty()) m.pc.WaitInput(-1, WaitKind::kInput);
+}
+
+void WaitForEnter(Machine& m) {
+  for (;;) {
+    const std::string key = m.console.InKey();
+    if (key == "\r") return;
+    if (key.empty()) m.pc.WaitInput(-1, WaitKind::kInput);
+  }
+}
+
+void StandardCalculator(Machine& m) {
+  Console& c = m.console;
+  MouseOff(m);
+  for (;;) {
+    c.SetColor(14, 1);
+    Wipe(m, 1, 25, 0, 81, 1);
+    ShowBanner(m);
+    Center(m, "Standard Calculator", 3);
+    DrawBox(m, 4, 10, 15, 70, 2, 14, 1, "");
+    Center(m, "What are the numbers to calculate?", 5);
+    c.Locate(7, 12);
+    const std::string entry = c.InputValue("", InputType::kText).text;
+    if (entry.empty()) {
+      c.ClearScreen();
+      MouseOn(m);
+      return;
+    }
+
+    float value = 0;
+    std::int16_t code = kEvalOk;
+    Evaluate(entry, value, code);
+    if (code != kEvalOk) {
+      ShowEvalError(m, code);
+      c.Pause(2);
+      continue;
+    }
+
+    Center(m, "The result is:", 10);
+    const std::string result_line = entry + " =" + NumberText(value);
+    if (result_line.size() > kMaxResultLine) {
+      Center(m, "The equation is too long.  Please break it down.", 16);
+      c.Pause(2);
+      continue;
+    }
+    if (value >= 0) {
+      Center(m, result_line, 11);
+      const bool printed = OfferPrintOut(m, kAskComputation, AnswerRead::kKey,
+                                         [&](Console& p) { p.PrinterLine(result_line); });
+      if (!printed) continue;
+      Wipe(m, 10, 14, 10, 70, 1);
+    } else {
+      // A negative result shows the value alone and offers no print-out.
+      c.Locate(11, 33);
+      c.PrintText(" ");
+      c.PrintNumber(value);
+      c.PrintLine("");
+    }
+    Center(m, "Press any key to continue.", 13);
+    WaitForAnyKey(m);
+  }
+}
+
+void FractionConverter(Machine& m) {
+  Console& c = m.console;
+  // The start-up leaves these colours; set here so the screen stands alone.
+  c.SetColor(14, 1);
+  for (;;) {
+    MouseOff(m);
+    Wipe(m, 1, 25, 0, 81, 1);
+    DrawBox(m, 3, 10, 10, 70, 6, 14, 1, "");
+    c.Locate(5, 29);
+    const auto numerator = static_cast<std::int16_t>(
+        c.InputValue("Enter the numerator:   ", InputType::kInt16).number);
+    if (numerator == 0) break;
+    c.Locate(6, 29);
+    const auto denominator = static_cast<std::int16_t>(
+        c.InputValue("Enter the denominator: ", InputType::kInt16).number);
+    if (denominator == 0) break;
+
+    const float value = static_cast<float>(numerator) / static_cast<float>(denominator);
+    c.Locate(8, 29);
+    c.PrintText("The value is: ");
+    c.PrintNumber(value);
+    c.PrintLine("");
+
+    const bool printed = OfferPrintOut(m, kAskComputation, AnswerRead::kKey, [&](Console& p) {
+      // The denominator loses its sign blank, which StripChars moves to its
+      // end: 3/4 prints as " 3/4  =".
+      std::string denominator_text = NumberText(denominator);
+      std::int16_t kept = 0;
+      StripChars(denominator_text, " ", kept);
+      p.PrinterText(NumberText(numerator) + "/" + denominator_text + " =");
+      p.PrinterNumber(value);
+      p.PrinterLine(".");
+    });
+    if (!printed) continue;
+    Wipe(m, 10, 14, 10, 70, 1);
+    Center(m, "Press ENTER to continue.", 12);
+    WaitForEnter(m);
+    Wipe(m, 1, 25, 0, 81, 1);
+    MouseOn(m);
+  }
+  Wipe(m, 1, 25, 0, 81, 1);
+  MouseOn(m);
+}
+
+}  // namespace cv3

@@ -1,0 +1,95 @@
+#include "calc/base.h"
+
+#include <string_view>
+
+#include "calc/algebra.h"
+#include "toolkit/box.h"
+#include "toolkit/center.h"
+#include "toolkit/input.h"
+#include "toolkit/numtext.h"
+#include "toolkit/printer.h"
+#include "toolkit/wipe.h"
+
+namespace cv3 {
+
+namespace {
+
+struct BaseScreen {
+  std::string_view title;
+  std::string_view label;
+  std::string (*digits)(std::int32_t);
+  AnswerRead read;
+};
+
+enum BaseScreenIndex { kHexScreen, kOctalScreen, kBinaryScreen };
+
+constexpr BaseScreen kBaseScreens[] = {
+    {"Decimal To Hexadecimal Calculator", "The hex value of", HexText, AnswerRead::kLine},
+    {"Decimal To Octal Calculator", "The octal value of", OctalText, AnswerRead::kLine},
+    {"Decimal To Binary Calculator", "The binary value of", BinaryText, AnswerRead::kKey},
+};
+
+void RunBaseScreen(Machine& m, const BaseScreen& screen) {
+  Console& c = m.console;
+  MouseOff(m);
+  // The start-up leaves these colours; set here so the screen stands alone.
+  c.SetColor(14, 1);
+  for (;;) {
+    Wipe(m, 1, 25, 0, 81, 1);
+    DrawBox(m, 5, 10, 10, 70, 6, 14, 1, "");
+    Center(m, screen.title, 3);
+    Center(m, "What is the base-10 number?  ", 6);
+    const auto number = static_cast<std::int32_t>(c.InputValue("", InputType::kInt32).number);
+    if (number == 0) return;
+
+    const std::string digits = screen.digits(number);
+    c.Locate(8, 20);
+    c.PrintText(screen.label);
+    c.PrintNumber(number);
+    c.PrintText("is: ");
+    c.PrintLine(digits);
+
+    const bool printed = OfferPrintOut(m, kAskComputation, screen.read, [&](Console& p) {
+      p.PrinterText(screen.label);
+      // At double precision the number text of any 32-bit integer is its
+      // exact digits; single precision would turn 2147483647 into 2.147484E+09.
+      p.PrinterNumber(number, false);
+      p.PrinterText("is: ");
+      p.PrinterLine(digits);
+    });
+    if (!printed) continue;
+    Wipe(m, 10, 14, 10, 70, 1);
+    Center(m, "Press ENTER to continue.", 12);
+    WaitForEnter(m);
+  }
+}
+
+}  // namespace
+
+void DecimalToHex(Machine& m) { RunBaseScreen(m, kBaseScreens[kHexScreen]); }
+void DecimalToOctal(Machine& m) { RunBaseScreen(m, kBaseScreens[kOctalScreen]); }
+void DecimalToBinary(Machine& m) { RunBaseScreen(m, kBaseScreens[kBinaryScreen]); }
+
+std::string BinaryText(std::int32_t number) {
+  constexpr std::string_view kHexLetters = "ABCDEF";
+  const std::string hex = HexText(number);
+  std::string result;
+  for (const char digit : hex) {
+    const std::size_t letter = kHexLetters.find(digit);
+    const int v = letter != std::string_view::npos
+                      ? static_cast<int>(letter) + 10
+                      : static_cast<int>(ValueOf(std::string_view(&digit, 1)));
+    int sum = 0;
+    for (int j = 3; j >= 0; --j) {
+      if (v >= sum + (1 << j)) {
+        result += '1';
+        sum += 1 << j;
+      } else {
+        result += '0';
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace cv3

@@ -1,0 +1,94 @@
+#include "calc/degrad.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calc/algebra.h"
+#include "calc/trig.h"
+#include "toolkit/box.h"
+#include "toolkit/center.h"
+#include "toolkit/input.h"
+#include "toolkit/numtext.h"
+#include "toolkit/printer.h"
+#include "toolkit/wipe.h"
+
+namespace cv3 {
+
+namespace {
+
+constexpr char kDegreeSign = '\xF8';  // code 248 of code page 437
+
+float ToRadians(float degrees) { return degrees * kDegreeFactor; }
+float ToDegrees(float radians) { return radians * 180 / 3.141593f; }
+
+void ShowRadians(Console& c, float result) {
+  c.PrintText("The radian value is: ");
+  c.PrintNumber(result);
+  c.PrintLine("");
+}
+void PrintRadians(Console& p, float degrees, float result) {
+  p.PrinterNumber(degrees);
+  p.PrinterText("=");
+  p.PrinterNumber(result);
+  p.PrinterLine("radians.");
+}
+
+void ShowDegrees(Console& c, float result) {
+  c.PrintLine("The answer is: " + NumberText(result) + kDegreeSign);
+}
+void PrintDegrees(Console& p, float radians, float result) {
+  p.PrinterNumber(radians);
+  p.PrinterLine("radians =" + NumberText(result) + " degrees");
+}
+
+struct AngleScreen {
+  std::string_view prompt;
+  InputType input;
+  float (*convert)(float entry);
+  void (*show)(Console& c, float result);
+  void (*print)(Console& p, float entry, float result);
+};
+
+constexpr AngleScreen kDegreesScreen = {"Enter the number of degrees: ", InputType::kInt16,
+                                        ToRadians, ShowRadians, PrintRadians};
+constexpr AngleScreen kRadiansScreen = {"Enter the radian value: ", InputType::kSingle, ToDegrees,
+                                        ShowDegrees, PrintDegrees};
+
+void RunAngleScreen(Machine& m, const AngleScreen& screen) {
+  Console& c = m.console;
+  // The start-up leaves these colours; set here so the screen stands alone.
+  c.SetColor(14, 1);
+  for (;;) {
+    MouseOff(m);
+    Wipe(m, 1, 25, 0, 81, 1);
+    DrawBox(m, 3, 10, 7, 70, 6, 14, 1, "");
+    c.Locate(4, 29);
+    // Both input types are exact in single precision.
+    const auto entry = static_cast<float>(c.InputValue(screen.prompt, screen.input).number);
+    if (entry == 0) {
+      Wipe(m, 1, 25, 0, 81, 1);
+      MouseOn(m);
+      return;
+    }
+
+    const float result = screen.convert(entry);
+    c.Locate(6, 29);
+    screen.show(c, result);
+
+    const bool printed = OfferPrintOut(m, kAskComputation, AnswerRead::kKey,
+                                       [&](Console& p) { screen.print(p, entry, result); });
+    if (!printed) continue;
+    Wipe(m, 10, 14, 10, 70, 1);
+    Center(m, "Press any key to continue.", 12);
+    WaitForAnyKey(m);
+    Wipe(m, 1, 25, 0, 81, 1);
+  }
+}
+
+}  // namespace
+
+void DegreesToRadians(Machine& m) { RunAngleScreen(m, kDegreesScreen); }
+void RadiansToDegrees(Machine& m) { RunAngleScreen(m, kRadiansScreen); }
+
+}  // namespace cv3
