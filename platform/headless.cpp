@@ -80,6 +80,7 @@ Script& Script::Wait(std::int64_t ms) {
 
 void HeadlessDisplay::Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<InputEvent>& out) {
   for (;;) {
+    if (script_.steps.empty() && more_input && !more_input(script_)) more_input = nullptr;
     if (!script_.steps.empty() && script_.steps.front().events.empty()) {
       // A pause of the user's: it runs from the moment it is reached.
       if (!step_end_) step_end_ = clock_.MonotonicMs() + script_.steps.front().wait_ms;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,9 @@ class HeadlessDisplay final : public Display {
   int presents = 0;
   int max_rows = 50;
   std::optional<std::uint8_t> shift_state;  // set to act as the Linux console
+  // Called when the script runs out: adds the next steps, or returns false
+  // when the user is done. Long runs play without holding their whole script.
+  std::function<bool(Script&)> more_input;
 
  private:
   VirtualClock& clock_;

@@ -8,6 +8,7 @@ HeadlessResult RunHeadless(Script script, const std::function<void(Machine&)>& b
   HeadlessDisplay display(clock, std::move(script));
   display.max_rows = options.max_rows;
   display.shift_state = options.shift_state;
+  display.more_input = options.more_input;
   RecordingSpeaker speaker;
   MemoryPrinter printer;
   printer.status = options.printer_status;

@@ -30,6 +30,8 @@ struct HeadlessOptions {
   int max_rows = 50;
   bool mouse_installed = true;
   std::optional<std::uint8_t> shift_state;  // act as the Linux console
+  // Adds script steps when the script runs out (see HeadlessDisplay).
+  std::function<bool(Script&)> more_input;
   // Runs on the machine before the body (set up state, a drive table...).
   std::function<void(Machine&)> setup;
 };
