@@ -42,29 +42,7 @@ void ShowEvalError(Machine& m, std::int16_t code) {
   if (!shown) Center(m, kOtherError.text, kOtherError.row);
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 }  // namespace
-
-bool OfferPrintOut(Machine& m, std::string_view question, AnswerRead read,
-                   const std::function<void(Console&)>& send_lines) {
-  if (read == AnswerRead::kKey) return PrintOutSequence(m, question, read, send_lines);
-  // The toolkit's sequence takes a typed answer by its first letter; these
-  // screens print only for the answer Y itself.
-  Center(m, question, 13);
-  m.console.Locate(13, 65);
-  if (UpperCase(m.console.InputValue("", InputType::kText).text) != "Y") return false;
-  std::int16_t row = 0, column = 0;
-  CheckPrinter(m, row, column);
-  send_lines(m.console);
-  m.console.PrinterLine("");
-  return true;
-}
 
 void WaitForAnyKey(Machine& m) {
   while (m.console.InKey().empty()) m.pc.WaitInput(-1, WaitKind::kInput);
@@ -114,7 +92,7 @@ void StandardCalculator(Machine& m) {
     }
     if (value >= 0) {
       Center(m, result_line, 11);
-      const bool printed = OfferPrintOut(m, kAskComputation, AnswerRead::kKey,
+      const bool printed = PrintOutSequence(m, kAskComputation, AnswerRead::kKey,
                                          [&](Console& p) { p.PrinterLine(result_line); });
       if (!printed) continue;
       Wipe(m, 10, 14, 10, 70, 1);
@@ -153,7 +131,7 @@ void FractionConverter(Machine& m) {
     c.PrintNumber(value);
     c.PrintLine("");
 
-    const bool printed = OfferPrintOut(m, kAskComputation, AnswerRead::kKey, [&](Console& p) {
+    const bool printed = PrintOutSequence(m, kAskComputation, AnswerRead::kKey, [&](Console& p) {
       // The denominator loses its sign blank, which StripChars moves to its
       // end: 3/4 prints as " 3/4  =".
       std::string denominator_text = NumberText(denominator);

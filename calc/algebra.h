@@ -17,13 +17,6 @@ namespace cv3 {
 void StandardCalculator(Machine& m);
 void FractionConverter(Machine& m);
 
-// The question on row 13, the answer read at (13, 65) and, on yes, the
-// printer check, the result lines and one empty line. A key answer is yes
-// when it is y or Y; a typed answer only when it is exactly Y once
-// upper-cased, so "yes" prints nothing. Returns whether it printed.
-bool OfferPrintOut(Machine& m, std::string_view question, AnswerRead read,
-                   const std::function<void(Console&)>& send_lines);
-
 // Waits until a key comes and takes it, whatever it is.
 void WaitForAnyKey(Machine& m);
 // Takes keys until Enter comes; the others are thrown away.

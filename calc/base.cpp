@@ -49,7 +49,7 @@ void RunBaseScreen(Machine& m, const BaseScreen& screen) {
     c.PrintText("is: ");
     c.PrintLine(digits);
 
-    const bool printed = OfferPrintOut(m, kAskComputation, screen.read, [&](Console& p) {
+    const bool printed = PrintOutSequence(m, kAskComputation, screen.read, [&](Console& p) {
       p.PrinterText(screen.label);
       // At double precision the number text of any 32-bit integer is its
       // exact digits; single precision would turn 2147483647 into 2.147484E+09.

@@ -76,7 +76,7 @@ void RunAngleScreen(Machine& m, const AngleScreen& screen) {
     c.Locate(6, 29);
     screen.show(c, result);
 
-    const bool printed = OfferPrintOut(m, kAskComputation, AnswerRead::kKey,
+    const bool printed = PrintOutSequence(m, kAskComputation, AnswerRead::kKey,
                                        [&](Console& p) { screen.print(p, entry, result); });
     if (!printed) continue;
     Wipe(m, 10, 14, 10, 70, 1);

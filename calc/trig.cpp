@@ -146,7 +146,7 @@ void RunFunctionScreen(Machine& m, const FunctionScreen& screen) {
     const Values values = screen.compute(x);
     for (const ResultLine& line : screen.shown) ShowResultLine(c, screen, line, x, values);
 
-    const bool printed = OfferPrintOut(m, screen.question, screen.read, [&](Console& p) {
+    const bool printed = PrintOutSequence(m, screen.question, screen.read, [&](Console& p) {
       for (const ResultLine& line : screen.printed) PrintResultLine(p, screen, line, x, values);
     });
     if (!printed) continue;

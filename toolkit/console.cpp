@@ -184,6 +184,9 @@ void Console::BackOneCell() {
 
 InputResult Console::InputValue(std::string_view prompt, InputType type) {
   Screen& s = pc_.screen;
+  // The scan code left by a WaitKey of an extended key belongs to that read,
+  // not to this line: it must not answer the next question by itself.
+  pending_scan_.reset();
   const bool cursor_was_visible = s.cursor_visible;
   for (;;) {
     PrintText(prompt);

@@ -40,8 +40,8 @@ bool PrintOutSequence(Machine& m, std::string_view question, AnswerRead read,
   } else {
     answer = m.console.InputValue("", InputType::kText).text;
   }
-  const char first = answer.empty() ? '\0' : answer[0];
-  if (first != 'Y' && first != 'y') return false;
+  // The whole answer, upper-cased, must be "Y": "yes" is not a yes here.
+  if (answer != "Y" && answer != "y") return false;
   std::int16_t row = 0, column = 0;
   CheckPrinter(m, row, column);
   send_lines(m.console);

@@ -101,7 +101,7 @@ TEST(PrintOutSequence, PrintsTheLinesAndOneEmptyLineOnYesOnly) {
       {"Enter", AnswerRead::kKey, Script().Enter(), false},
       {"extended", AnswerRead::kKey, Script().Right(), false},
       {"line y", AnswerRead::kLine, Script().Type("y").Enter(), true},
-      {"line yes", AnswerRead::kLine, Script().Type("Yes").Enter(), true},
+      {"line yes", AnswerRead::kLine, Script().Type("Yes").Enter(), false},
       {"line blanks y", AnswerRead::kLine, Script().Type("  y").Enter(), true},
       {"line n", AnswerRead::kLine, Script().Type("n").Enter(), false},
       {"line empty", AnswerRead::kLine, Script().Enter(), false},
