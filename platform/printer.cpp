@@ -69,6 +69,17 @@ int RunArgv(const std::vector<std::string>& argv, std::string_view input, std::s
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Writes every byte, through interruptions; false on a failure (errno set).
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string PrinterFault(std::uint8_t status) {
@@ -90,17 +101,10 @@ std::uint8_t FilePrinter::Status() {
 std::optional<std::string> FilePrinter::Write(std::string_view bytes) {
   const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return std::string("Device fault");
-  std::size_t off = 0;
-  while (off < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      return std::string(errno == ENOSPC ? "Out of paper" : "Device fault");
-    }
-    off += static_cast<std::size_t>(n);
-  }
+  const bool ok = WriteAll(fd, bytes);
+  const int error = errno;
   close(fd);
+  if (!ok) return std::string(error == ENOSPC ? "Out of paper" : "Device fault");
   return std::nullopt;
 }
 
@@ -156,17 +160,9 @@ std::uint8_t DevicePrinter::Status() {
 std::optional<std::string> DevicePrinter::Write(std::string_view bytes) {
   const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return PrinterFault(Status());
-  std::size_t off = 0;
-  while (off < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      return PrinterFault(Status());
-    }
-    off += static_cast<std::size_t>(n);
-  }
+  const bool ok = WriteAll(fd, bytes);
   close(fd);
+  if (!ok) return PrinterFault(Status());
   return std::nullopt;
 }
 
