@@ -64,7 +64,7 @@ std::string ReadInstallDrive(Machine& m) {
   std::error_code ec;
   std::ifstream in;
   if (!std::filesystem::is_directory(p.host, ec)) in.open(p.host, std::ios::binary);
-  if (!in) m.console.Fault(kFileNotFound, kConfigFile);
+  if (!in.is_open()) m.console.Fault(kFileNotFound, kConfigFile);
   // The first line is read before the end of the file is looked at, so an
   // empty file is the end-of-file fault.
   std::string line;

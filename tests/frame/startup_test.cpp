@@ -224,6 +224,15 @@ TEST_F(SiblingTest, WhatCannotBeStartedEndsInTheFaultReport) {
   }
 }
 
+TEST_F(SiblingTest, AFolderNamedLikeTheConfigurationIsNoFile) {
+  fs::remove(root_ / "cv3.cfg");
+  fs::create_directory(root_ / "cv3.cfg");
+  const HeadlessResult r = Hand(kConversionsTail, ScreenReset::kShellLook);
+  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.message, "File not found: c:\\cv3.cfg");
+  fs::remove(root_ / "cv3.cfg");
+}
+
 TEST_F(SiblingTest, TheInstallDriveIsFoundThroughTheDriveTable) {
   const fs::path other = base_ / "other";
   fs::create_directories(other / "Corv310");
