@@ -42,7 +42,8 @@ long long Pump(int fd, int ms) {
   return bytes;
 }
 
-int Measure(const std::string& label, const std::string& exe, int seconds, const std::string& keys) {
+int Measure(const std::string& label, const std::string& exe, int seconds,
+            const std::string& keys) {
   if (access(exe.c_str(), X_OK) != 0) {
     std::printf("%s: not built (%s)\n", label.c_str(), exe.c_str());
     return 0;

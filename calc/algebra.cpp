@@ -93,7 +93,7 @@ void StandardCalculator(Machine& m) {
     if (value >= 0) {
       Center(m, result_line, 11);
       const bool printed = PrintOutSequence(m, kAskComputation, AnswerRead::kKey,
-                                         [&](Console& p) { p.PrinterLine(result_line); });
+                                            [&](Console& p) { p.PrinterLine(result_line); });
       if (!printed) continue;
       Wipe(m, 10, 14, 10, 70, 1);
     } else {

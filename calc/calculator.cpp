@@ -22,24 +22,32 @@ constexpr std::array<std::int16_t, 4> kTitleHot = {1, 1, 1, 2};
 
 constexpr MenuItemDef kStandardMenu[] = {
     {"Standard Calculator", 1, 1, 0}, {"~", 0, 0, 0}, {"Fraction Converter", 1, 1, 0}};
-constexpr MenuItemDef kBaseMenu[] = {
-    {"Hexadecimal", 1, 1, 0}, {"~", 0, 0, 0}, {"Octal", 1, 1, 0}, {"~", 0, 0, 0}, {"Binary", 1, 1, 0}};
-constexpr MenuItemDef kTrigMenu[] = {
-    {"Arctangent", 1, 1, 0},         {"Cosine", 2, 1, 0},          {"Exponent", 1, 1, 0},
-    {"Logarithm", 1, 1, 0},          {"Sine", 1, 1, 0},            {"Square Root", 2, 1, 0},
-    {"Tangent", 1, 1, 0},            {"Degrees To Radians", 1, 1, 0},
-    {"Radians To Degrees", 1, 1, 0}};
+constexpr MenuItemDef kBaseMenu[] = {{"Hexadecimal", 1, 1, 0},
+                                     {"~", 0, 0, 0},
+                                     {"Octal", 1, 1, 0},
+                                     {"~", 0, 0, 0},
+                                     {"Binary", 1, 1, 0}};
+constexpr MenuItemDef kTrigMenu[] = {{"Arctangent", 1, 1, 0},
+                                     {"Cosine", 2, 1, 0},
+                                     {"Exponent", 1, 1, 0},
+                                     {"Logarithm", 1, 1, 0},
+                                     {"Sine", 1, 1, 0},
+                                     {"Square Root", 2, 1, 0},
+                                     {"Tangent", 1, 1, 0},
+                                     {"Degrees To Radians", 1, 1, 0},
+                                     {"Radians To Degrees", 1, 1, 0}};
 constexpr MenuItemDef kExitMenu[] = {{"Exit To DOS", 9, 1, 0},
                                      {"~", 0, 0, 0},
                                      {"Exit To Conversions", 9, 1, 0},
                                      {"~", 0, 0, 0},
                                      {"Exit To Main", 9, 1, 0}};
-constexpr MenuDef kMenus[] = {{21, kStandardMenu}, {13, kBaseMenu}, {20, kTrigMenu}, {21, kExitMenu}};
+constexpr MenuDef kMenus[] = {
+    {21, kStandardMenu}, {13, kBaseMenu}, {20, kTrigMenu}, {21, kExitMenu}};
 
 using Screen = void (*)(Machine&);
 struct Action {
   std::int16_t menu, item;
-  Screen screen;  // a function screen, or null for an exit
+  Screen screen;             // a function screen, or null for an exit
   std::string_view sibling;  // the exit's hand-over, empty for the shell
 };
 constexpr Action kDispatch[] = {
@@ -74,12 +82,13 @@ void RunCalculator(Machine& m) {
     const Switches switches = ReadSwitches(m.console.CommandTail());
     LoadCalculatorMenus(tables);
     StartUpScreen(m, switches, tables.bar);
-    const MenuChoice choice = RunMenuLoop(m, tables, switches, [](std::int16_t menu, std::int16_t item) {
-      for (const Action& a : kDispatch) {
-        if (a.menu == menu && a.item == item) return true;
-      }
-      return false;
-    });
+    const MenuChoice choice =
+        RunMenuLoop(m, tables, switches, [](std::int16_t menu, std::int16_t item) {
+          for (const Action& a : kDispatch) {
+            if (a.menu == menu && a.item == item) return true;
+          }
+          return false;
+        });
     for (const Action& a : kDispatch) {
       if (a.menu != choice.menu || a.item != choice.item) continue;
       if (a.screen) {

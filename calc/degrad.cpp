@@ -77,7 +77,7 @@ void RunAngleScreen(Machine& m, const AngleScreen& screen) {
     screen.show(c, result);
 
     const bool printed = PrintOutSequence(m, kAskComputation, AnswerRead::kKey,
-                                       [&](Console& p) { screen.print(p, entry, result); });
+                                          [&](Console& p) { screen.print(p, entry, result); });
     if (!printed) continue;
     Wipe(m, 10, 14, 10, 70, 1);
     Center(m, "Press any key to continue.", 12);

@@ -14,10 +14,9 @@ namespace {
 const std::string kBar = " Programs" + std::string(66, ' ') + "Exit ";
 constexpr std::array<std::int16_t, 2> kTitleHot = {1, 2};
 
-constexpr MenuItemDef kProgramsMenu[] = {{"Calculator", 1, 1, 0},   {"World Clock", 1, 1, 0},
-                                         {"System Information", 1, 1, 0},
-                                         {"Volume Label", 1, 1, 0}, {"~", 0, 0, 0},
-                                         {"Conversions", 2, 1, 0}};
+constexpr MenuItemDef kProgramsMenu[] = {
+    {"Calculator", 1, 1, 0},   {"World Clock", 1, 1, 0}, {"System Information", 1, 1, 0},
+    {"Volume Label", 1, 1, 0}, {"~", 0, 0, 0},           {"Conversions", 2, 1, 0}};
 constexpr MenuItemDef kExitMenu[] = {{"Exit To DOS", 9, 1, 0}};
 constexpr MenuDef kMenus[] = {{20, kProgramsMenu}, {13, kExitMenu}};
 
@@ -39,12 +38,13 @@ void RunLauncher(Machine& m) {
   const Switches switches = ReadSwitches(m.console.CommandTail());
   LoadLauncherMenus(tables);
   StartUpScreen(m, switches, tables.bar);
-  const MenuChoice choice = RunMenuLoop(m, tables, switches, [](std::int16_t menu, std::int16_t item) {
-    for (const Action& a : kDispatch) {
-      if (a.menu == menu && a.item == item) return true;
-    }
-    return false;
-  });
+  const MenuChoice choice =
+      RunMenuLoop(m, tables, switches, [](std::int16_t menu, std::int16_t item) {
+        for (const Action& a : kDispatch) {
+          if (a.menu == menu && a.item == item) return true;
+        }
+        return false;
+      });
   for (const Action& a : kDispatch) {
     if (a.menu != choice.menu || a.item != choice.item) continue;
     if (a.program.empty()) ExitToShell(m);

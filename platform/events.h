@@ -17,8 +17,8 @@ enum class EventType : std::uint8_t {
   kAltRelease,  // ... and came up
   kFocusIn,
   kFocusOut,
-  kCursorReport,  // CSI row;col R, the reply that ends the input drain
-  kKittyFlags,    // CSI ? flags u, the reply to the kitty protocol probe
+  kCursorReport,      // CSI row;col R, the reply that ends the input drain
+  kKittyFlags,        // CSI ? flags u, the reply to the kitty protocol probe
   kDeviceAttributes,  // CSI ? ... c, the primary device attributes reply
 };
 
@@ -30,7 +30,7 @@ struct InputEvent {
   // Backspace 8, Tab 9); keys without one carry ch 0 and the PC scan code.
   std::uint8_t ch = 0;
   std::uint8_t scan = 0;
-  std::uint8_t mods = 0;     // kMod* bits seen with the key
+  std::uint8_t mods = 0;      // kMod* bits seen with the key
   bool esc_prefixed = false;  // Alt reached us only as an Esc prefix
   bool repeat = false;        // kitty auto-repeat
   // kMouse: button 0 left, 1 middle, 2 right, 3 none (plain motion);

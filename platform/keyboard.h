@@ -19,7 +19,7 @@
 namespace cv3 {
 
 struct PcKey {
-  std::uint8_t ch = 0;    // 0: extended key, see scan
+  std::uint8_t ch = 0;  // 0: extended key, see scan
   std::uint8_t scan = 0;
   bool operator==(const PcKey&) const = default;
 };

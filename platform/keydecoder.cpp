@@ -125,17 +125,23 @@ void EmitScan(std::uint8_t scan, std::uint8_t mods, bool repeat, Events& out) {
 // A byte below 128 (not Esc) as the PC key it stands for.
 InputEvent ByteKey(std::uint8_t b) {
   switch (b) {
-    case 0: return Key(0, kNulScan);
-    case '\n': case '\r': return Key(13);
-    case 0x7f: case 0x08: return Key(8);
-    default: return Key(b);
+    case 0:
+      return Key(0, kNulScan);
+    case '\n':
+    case '\r':
+      return Key(13);
+    case 0x7f:
+    case 0x08:
+      return Key(8);
+    default:
+      return Key(b);
   }
 }
 
 struct Utf8 {
   std::size_t used = 0;  // 0: cut off, more bytes may complete it
   char32_t cp = 0;
-  bool ok = false;       // false: invalid, drop `used` bytes
+  bool ok = false;  // false: invalid, drop `used` bytes
 };
 
 // Decodes the UTF-8 character at s[i]. Invalid input is dropped a maximal
@@ -237,34 +243,63 @@ bool KeyStroke(int event, bool& repeat) {
 // Keys of CSI n ~ (xterm, VT220, rxvt, Linux console).
 std::uint8_t TildeScan(int code) {
   switch (code) {
-    case 1: case 7: return scan::kHome;
-    case 2: return scan::kIns;
-    case 3: return scan::kDel;
-    case 4: case 8: return scan::kEnd;
-    case 5: return scan::kPgUp;
-    case 6: return scan::kPgDn;
-    case 11: case 12: case 13: case 14: case 15:
+    case 1:
+    case 7:
+      return scan::kHome;
+    case 2:
+      return scan::kIns;
+    case 3:
+      return scan::kDel;
+    case 4:
+    case 8:
+      return scan::kEnd;
+    case 5:
+      return scan::kPgUp;
+    case 6:
+      return scan::kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return static_cast<std::uint8_t>(scan::kF1 + (code - 11));
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return static_cast<std::uint8_t>(scan::kF1 + 5 + (code - 17));
-    case 23: return scan::kF11;
-    case 24: return scan::kF12;
-    default: return 0;
+    case 23:
+      return scan::kF11;
+    case 24:
+      return scan::kF12;
+    default:
+      return 0;
   }
 }
 
 // Keys of CSI/SS3 with a letter final.
 std::uint8_t LetterScan(std::uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': return scan::kUp;
-    case 'B': return scan::kDown;
-    case 'C': return scan::kRight;
-    case 'D': return scan::kLeft;
-    case 'H': return scan::kHome;
-    case 'F': return scan::kEnd;
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'A':
+      return scan::kUp;
+    case 'B':
+      return scan::kDown;
+    case 'C':
+      return scan::kRight;
+    case 'D':
+      return scan::kLeft;
+    case 'H':
+      return scan::kHome;
+    case 'F':
+      return scan::kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       return static_cast<std::uint8_t>(scan::kF1 + (final_byte - 'P'));
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -283,13 +318,29 @@ bool ControlKey(char32_t cp, std::uint8_t mods, bool repeat, Events& out) {
     e = Key(static_cast<std::uint8_t>(cp - 'A' + 1), 0, mods);
   } else {
     switch (cp) {
-      case '[': e = Key(27, 0, mods); break;
-      case '\\': e = Key(28, 0, mods); break;
-      case ']': e = Key(29, 0, mods); break;
-      case '6': case '^': e = Key(30, 0, mods); break;
-      case '-': case '_': e = Key(31, 0, mods); break;
-      case '2': case '@': e = Key(0, kNulScan, mods); break;
-      default: return false;
+      case '[':
+        e = Key(27, 0, mods);
+        break;
+      case '\\':
+        e = Key(28, 0, mods);
+        break;
+      case ']':
+        e = Key(29, 0, mods);
+        break;
+      case '6':
+      case '^':
+        e = Key(30, 0, mods);
+        break;
+      case '-':
+      case '_':
+        e = Key(31, 0, mods);
+        break;
+      case '2':
+      case '@':
+        e = Key(0, kNulScan, mods);
+        break;
+      default:
+        return false;
     }
   }
   e.repeat = repeat;
@@ -299,14 +350,20 @@ bool ControlKey(char32_t cp, std::uint8_t mods, bool repeat, Events& out) {
 
 // A key given by its Unicode code (kitty CSI u, xterm's CSI 27;mods;code ~).
 // text: the kitty report's associated text field, when there is one.
-void CodeKey(int code, int shifted, const Params* text, int raw_mods, bool repeat,
-             Events& out) {
+void CodeKey(int code, int shifted, const Params* text, int raw_mods, bool repeat, Events& out) {
   const std::uint8_t mods = static_cast<std::uint8_t>(raw_mods & 7);
   const bool shift = (raw_mods & kModShift) != 0;
   switch (code) {
-    case 13: EmitCode(13, mods, repeat, out); return;
-    case 8: case 127: EmitCode(8, mods, repeat, out); return;
-    case 27: EmitCode(27, mods, repeat, out); return;
+    case 13:
+      EmitCode(13, mods, repeat, out);
+      return;
+    case 8:
+    case 127:
+      EmitCode(8, mods, repeat, out);
+      return;
+    case 27:
+      EmitCode(27, mods, repeat, out);
+      return;
     case 9:
       if (shift) {
         EmitScan(scan::kShiftTab, mods, repeat, out);
@@ -343,12 +400,12 @@ void KeypadKey(int code, std::uint8_t mods, bool repeat, Events& out) {
     std::uint8_t scan;
   };
   static constexpr std::array<Pad, kKittyKeypadLast - kKittyKeypadFirst + 1> kPad = {{
-      {'0', 0}, {'1', 0}, {'2', 0}, {'3', 0}, {'4', 0}, {'5', 0}, {'6', 0}, {'7', 0},
-      {'8', 0}, {'9', 0}, {'.', 0}, {'/', 0}, {'*', 0}, {'-', 0}, {'+', 0}, {13, 0},
-      {'=', 0}, {',', 0},
-      {0, scan::kLeft}, {0, scan::kRight}, {0, scan::kUp}, {0, scan::kDown},
-      {0, scan::kPgUp}, {0, scan::kPgDn}, {0, scan::kHome}, {0, scan::kEnd},
-      {0, scan::kIns}, {0, scan::kDel}, {0, 0},
+      {'0', 0},        {'1', 0},         {'2', 0},         {'3', 0},         {'4', 0},
+      {'5', 0},        {'6', 0},         {'7', 0},         {'8', 0},         {'9', 0},
+      {'.', 0},        {'/', 0},         {'*', 0},         {'-', 0},         {'+', 0},
+      {13, 0},         {'=', 0},         {',', 0},         {0, scan::kLeft}, {0, scan::kRight},
+      {0, scan::kUp},  {0, scan::kDown}, {0, scan::kPgUp}, {0, scan::kPgDn}, {0, scan::kHome},
+      {0, scan::kEnd}, {0, scan::kIns},  {0, scan::kDel},  {0, 0},
   }};
   const Pad pad = kPad[static_cast<std::size_t>(code - kKittyKeypadFirst)];
   if (pad.ch != 0) {
@@ -383,8 +440,7 @@ void KittyKey(const Params& p, Events& out) {
   CodeKey(code, p.Get(0, 1, 0), has_text ? &p : nullptr, raw_mods, repeat, out);
 }
 
-void EmitMouse(MouseAction action, std::uint8_t button, int col, int row, int bits,
-               Events& out) {
+void EmitMouse(MouseAction action, std::uint8_t button, int col, int row, int bits, Events& out) {
   InputEvent e = Of(EventType::kMouse);
   e.action = action;
   e.button = button;
@@ -474,7 +530,8 @@ void DispatchCsi(std::string_view body, std::uint8_t final_byte, Events& out) {
       }
       return;
     }
-    case '^': case '@': {  // rxvt: Ctrl, Ctrl+shift
+    case '^':
+    case '@': {  // rxvt: Ctrl, Ctrl+shift
       const std::uint8_t s = p.count() == 1 ? TildeScan(p.Get(0, 0, 0)) : 0;
       if (s != 0) EmitScan(s, final_byte == '^' ? kModCtrl : kModCtrl | kModShift, false, out);
       return;
@@ -492,7 +549,8 @@ void DispatchCsi(std::string_view body, std::uint8_t final_byte, Events& out) {
       EmitScan(scan::kShiftTab, static_cast<std::uint8_t>(kModShift | ModBits(p.Get(1, 0, 1))),
                false, out);
       return;
-    case 'I': case 'O':
+    case 'I':
+    case 'O':
       if (p.count() == 0) {
         out.push_back(Of(final_byte == 'I' ? EventType::kFocusIn : EventType::kFocusOut));
       }
@@ -640,7 +698,8 @@ void ApplyEscPrefix(Events& out, std::size_t first) {
     out[k].esc_prefixed = true;
     any_key = true;
   }
-  if (!any_key && out.size() > first) out.insert(out.begin() + static_cast<std::ptrdiff_t>(first), Key(27));
+  if (!any_key && out.size() > first)
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(first), Key(27));
 }
 
 // s starts with ESC ESC.

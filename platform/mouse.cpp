@@ -6,10 +6,14 @@ namespace {
 // Driver button numbers are 0 left, 1 right, 2 middle; button bits follow them.
 int DriverButton(std::uint8_t report_button) {
   switch (report_button) {
-    case 0: return 0;
-    case 2: return 1;
-    case 1: return 2;
-    default: return -1;
+    case 0:
+      return 0;
+    case 2:
+      return 1;
+    case 1:
+      return 2;
+    default:
+      return -1;
   }
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <string_view>
+
 #include "toolkit/machine.h"
 namespace cv3 {
 // Writes text centred on the 80-column screen at row, in the current colours;

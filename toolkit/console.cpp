@@ -246,15 +246,13 @@ void Console::Pause(int seconds) {
     const std::uint32_t now = pc_.clock.TicksSinceMidnight();
     const std::uint32_t passed = (now + day_ticks - start) % day_ticks;
     if (passed >= need) return;
-    const auto left_ms = static_cast<std::int64_t>(
-        std::ceil((need - passed) * 1000.0 / kTicksPerSecond));
+    const auto left_ms =
+        static_cast<std::int64_t>(std::ceil((need - passed) * 1000.0 / kTicksPerSecond));
     pc_.WaitInput(pc_.clock.MonotonicMs() + std::max<std::int64_t>(left_ms, 1), WaitKind::kInput);
   }
 }
 
-double Console::Timer() const {
-  return pc_.clock.TicksSinceMidnight() / kTicksPerSecond;
-}
+double Console::Timer() const { return pc_.clock.TicksSinceMidnight() / kTicksPerSecond; }
 
 std::string Console::Today() const {
   const DateTime t = pc_.clock.Now();

@@ -70,8 +70,8 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
       return 0;
     }
     if (a == "--version") {
-      std::printf("%.*s (Corvane III) %.*s\n", static_cast<int>(info.name.size()),
-                  info.name.data(), static_cast<int>(kSuiteVersion.size()), kSuiteVersion.data());
+      std::printf("%.*s (Corvane III) %.*s\n", static_cast<int>(info.name.size()), info.name.data(),
+                  static_cast<int>(kSuiteVersion.size()), kSuiteVersion.data());
       return 0;
     }
   }

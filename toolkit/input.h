@@ -1,6 +1,7 @@
 // Keyboard state and the mouse driver services, as the menu programs use them.
 #pragma once
 #include <cstdint>
+
 #include "toolkit/machine.h"
 namespace cv3 {
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+
 #include "toolkit/machine.h"
 namespace cv3 {
 
@@ -11,7 +12,8 @@ bool PrinterReady(Machine& m, int port);
 // and sets row and column to where the message stands (4, 19).
 void CheckPrinter(Machine& m, std::int16_t& row, std::int16_t& column);
 
-inline constexpr std::string_view kAskComputation = "Would you like a print out of this computation?";
+inline constexpr std::string_view kAskComputation =
+    "Would you like a print out of this computation?";
 inline constexpr std::string_view kAskAnswer = "Would you like a print out of the answer?";
 
 // How a screen reads the answer to its question: one key, or a typed line.

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+
 #include "toolkit/machine.h"
 namespace cv3 {
 

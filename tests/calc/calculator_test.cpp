@@ -19,7 +19,9 @@ HeadlessResult RunCalc(Script script, const std::string& root = "/nonexistent-cv
 TEST(Calculator, StartsWithItsBar) {
   auto r = RunCalc(Script());
   EXPECT_EQ(r.Row(1).substr(0, 79),
-            " Standard\xFF" "Calculator   Base\xFF" "Conversions   Trigonometric\xFF"
+            " Standard\xFF"
+            "Calculator   Base\xFF"
+            "Conversions   Trigonometric\xFF"
             "Calculator        Exit ");
   EXPECT_EQ(r.Attr(1, 1), 112);
   EXPECT_EQ(r.Text(25, 69, 12), "Version 3.10");

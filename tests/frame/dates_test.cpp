@@ -49,13 +49,20 @@ TEST(WeekdayName, NamesTheDayOrLeavesTheNameForANegativeRemainder) {
     const char* name;
   };
   const Case cases[] = {
-      {1, 1, 1899, "Sunday"},   {1, 2, 1899, "Monday"},   {2, 29, 2000, "Tuesday"},
-      {1, 5, 1992, "Sunday"},   {1, 1, 2024, "Monday"},   {7, 4, 1976, "Sunday"},
-      {12, 31, 1999, "Friday"}, {1, 7, 1899, "Saturday"}, {1, 4, 1899, "Wednesday"},
-      {1, 5, 1899, "Thursday"}, {1, -6, 1899, "Sunday"},  // day number -7: remainder 0, a name all
-                                                          // the same
-      {1, 0, 1899, "(before)"},                           // -1
-      {0, 1, 1899, "(before)"},                           // -31
+      {1, 1, 1899, "Sunday"},
+      {1, 2, 1899, "Monday"},
+      {2, 29, 2000, "Tuesday"},
+      {1, 5, 1992, "Sunday"},
+      {1, 1, 2024, "Monday"},
+      {7, 4, 1976, "Sunday"},
+      {12, 31, 1999, "Friday"},
+      {1, 7, 1899, "Saturday"},
+      {1, 4, 1899, "Wednesday"},
+      {1, 5, 1899, "Thursday"},
+      {1, -6, 1899, "Sunday"},   // day number -7: remainder 0, a name all
+                                 // the same
+      {1, 0, 1899, "(before)"},  // -1
+      {0, 1, 1899, "(before)"},  // -31
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.month << "/" << c.day << "/" << c.year);

@@ -7,7 +7,8 @@
 namespace cv3 {
 namespace {
 
-InputEvent Key(std::uint8_t ch, std::uint8_t scan = 0, std::uint8_t mods = 0, bool prefixed = false) {
+InputEvent Key(std::uint8_t ch, std::uint8_t scan = 0, std::uint8_t mods = 0,
+               bool prefixed = false) {
   InputEvent e;
   e.type = EventType::kKey;
   e.ch = ch;

@@ -27,14 +27,20 @@ std::string Show(const InputEvent& e) {
       s += std::to_string(e.button) + " @" + std::to_string(e.col) + "," + std::to_string(e.row);
       if (e.mods != 0) s += " m" + std::to_string(e.mods);
       return s;
-    case EventType::kAltPress: return "AltPress";
-    case EventType::kAltRelease: return "AltRelease";
-    case EventType::kFocusIn: return "FocusIn";
-    case EventType::kFocusOut: return "FocusOut";
+    case EventType::kAltPress:
+      return "AltPress";
+    case EventType::kAltRelease:
+      return "AltRelease";
+    case EventType::kFocusIn:
+      return "FocusIn";
+    case EventType::kFocusOut:
+      return "FocusOut";
     case EventType::kCursorReport:
       return "Cursor " + std::to_string(e.row) + "," + std::to_string(e.col);
-    case EventType::kKittyFlags: return "Flags " + std::to_string(e.value);
-    case EventType::kDeviceAttributes: return "DA";
+    case EventType::kKittyFlags:
+      return "Flags " + std::to_string(e.value);
+    case EventType::kDeviceAttributes:
+      return "DA";
   }
   return "?";
 }
@@ -90,9 +96,9 @@ TEST(KeyDecoder, PlainBytes) {
   CheckCases({
       {"aZ~ 0", "K 97, K 90, K 126, K 32, K 48"},
       {"\r\n\t", "K 13, K 13, K 9"},
-      {"\x7f\x08", "K 8, K 8"},                      // Backspace both ways
+      {"\x7f\x08", "K 8, K 8"},                                // Backspace both ways
       {"\x01\x03\x1a\x1c\x1f", "K 1, K 3, K 26, K 28, K 31"},  // Ctrl keys
-      {std::string(1, '\0'), "X 3"},                 // Ctrl+2, the PC's code 0 key
+      {std::string(1, '\0'), "X 3"},                           // Ctrl+2, the PC's code 0 key
   });
 }
 
@@ -100,14 +106,24 @@ TEST(KeyDecoder, Utf8ToCodePage437) {
   CheckCases({
       {"\xc3\xa9\xc2\xa3\xc3\xbc", "K 130, K 156, K 129"},  // é £ ü
       {"\xc3\x9f\xc3\x91\xc2\xbd\xc2\xb0\xc3\x89", "K 225, K 165, K 171, K 248, K 144"},
-      {"\xc2\xa0", "K 255"},                            // no-break space
-      {"\xe2\x82\xac" "a", "K 97"},                     // € has no code: dropped
-      {"\xc2\xa7\xc2\xb6", ""},                         // § ¶ would be Ctrl-U/T
-      {"\xf0\x9f\x98\x80" "b", "K 98"},                 // emoji dropped whole
-      {"\xc3" "a", "K 97"},                             // broken sequence
-      {"\xff\x80\xc0\xaf" "c", "K 99"},                 // invalid and overlong bytes
-      {"\xed\xa0\x80" "d", "K 100"},                    // a surrogate
-      {"x\xc3", "K 120"},                               // cut off at the end
+      {"\xc2\xa0", "K 255"},  // no-break space
+      {"\xe2\x82\xac"
+       "a",
+       "K 97"},                  // € has no code: dropped
+      {"\xc2\xa7\xc2\xb6", ""},  // § ¶ would be Ctrl-U/T
+      {"\xf0\x9f\x98\x80"
+       "b",
+       "K 98"},  // emoji dropped whole
+      {"\xc3"
+       "a",
+       "K 97"},  // broken sequence
+      {"\xff\x80\xc0\xaf"
+       "c",
+       "K 99"},  // invalid and overlong bytes
+      {"\xed\xa0\x80"
+       "d",
+       "K 100"},           // a surrogate
+      {"x\xc3", "K 120"},  // cut off at the end
   });
 }
 
@@ -123,14 +139,15 @@ TEST(KeyDecoder, XtermKeys) {
       {E + "[15~" + E + "[17~" + E + "[18~" + E + "[19~" + E + "[20~" + E + "[21~",
        "X 63, X 64, X 65, X 66, X 67, X 68"},
       {E + "[23~" + E + "[24~", "X 133, X 134"},
-      {E + "[1;2P" + E + "[1;5Q" + E + "[1;3S" + E + "[15;2~", "X 59 m1, X 60 m4, X 62 m2, X 63 m1"},
+      {E + "[1;2P" + E + "[1;5Q" + E + "[1;3S" + E + "[15;2~",
+       "X 59 m1, X 60 m4, X 62 m2, X 63 m1"},
       {E + "[1;5D" + E + "[1;5C", "X 115 m4, X 116 m4"},  // Ctrl-Left, Ctrl-Right
       {E + "[1;6D" + E + "[1;3D", "X 115 m5, X 75 m2"},
       {E + "[1;2A" + E + "[1;8B" + E + "[3;5~", "X 72 m1, X 80 m7, X 83 m4"},
-      {E + "[5D" + E + "O5C", "X 115 m4, X 116 m4"},     // older forms, modifier alone
-      {E + "[Z", "X 15 m1"},                              // Shift-Tab
+      {E + "[5D" + E + "O5C", "X 115 m4, X 116 m4"},  // older forms, modifier alone
+      {E + "[Z", "X 15 m1"},                          // Shift-Tab
       {E + "OM" + E + "Ok" + E + "Op" + E + "Oy", "K 13, K 43, K 48, K 57"},  // keypad
-      {E + "[27;5;13~" + E + "[27;2;33~", "K 13 m4, K 33 m1"},  // modifyOtherKeys
+      {E + "[27;5;13~" + E + "[27;2;33~", "K 13 m4, K 33 m1"},                // modifyOtherKeys
   });
 }
 
@@ -139,7 +156,7 @@ TEST(KeyDecoder, LinuxConsoleAndRxvtKeys) {
       {E + "[[A" + E + "[[B" + E + "[[C" + E + "[[D" + E + "[[E", "X 59, X 60, X 61, X 62, X 63"},
       {E + "[17~" + E + "[24~", "X 64, X 134"},
       {E + "[1~" + E + "[4~" + E + "[A" + E + "[D", "X 71, X 79, X 72, X 75"},
-      {E + "[[Zq", "K 113"},                              // unknown: swallowed
+      {E + "[[Zq", "K 113"},  // unknown: swallowed
       {E + "[a" + E + "[d" + E + "Oc" + E + "Od", "X 72 m1, X 75 m1, X 116 m4, X 115 m4"},
       {E + "[3$" + E + "[5^" + E + "[2@", "X 83 m1, X 73 m4, X 82 m5"},
   });
@@ -157,14 +174,16 @@ TEST(KeyDecoder, EscPrefixedAlt) {
       {E + E + E + "x", "K 27, K 27, K 120 m2 esc"},
       {E + E + "[A" + E + E + "OB", "X 72 m2 esc, X 80 m2 esc"},
       {E + E + "[1;5D", "X 115 m6 esc"},
-      {E + E + "[I", "K 27, FocusIn"},                    // an Esc, then a report
-      {E + "[", "K 91 m2 esc"},                          // Alt+[ alone
+      {E + E + "[I", "K 27, FocusIn"},  // an Esc, then a report
+      {E + "[", "K 91 m2 esc"},         // Alt+[ alone
       {E + "O", "K 79 m2 esc"},
       {E + E + "[", "K 27, K 91 m2 esc"},
-      {E + "[1;", "K 27"},                               // a cut-off sequence
+      {E + "[1;", "K 27"},  // a cut-off sequence
       {E + "[<0;5", "K 27"},
       {E + "\xc3", "K 27"},
-      {E + "\x80" "a", "K 27, K 97"},
+      {E + "\x80"
+           "a",
+       "K 27, K 97"},
   });
 }
 
@@ -177,13 +196,13 @@ TEST(KeyDecoder, Mouse) {
       {E + "[<2;80;50M" + E + "[<34;79;50M" + E + "[<2;79;50m",
        "Mouse press 2 @80,50, Mouse motion 2 @79,50, Mouse release 2 @79,50"},
       {E + "[<35;7;8M", "Mouse motion 3 @7,8"},
-      {E + "[<20;5;6M", "Mouse press 0 @5,6 m5"},         // shift, ctrl
+      {E + "[<20;5;6M", "Mouse press 0 @5,6 m5"},                  // shift, ctrl
       {E + "[<64;5;6M" + E + "[<65;5;6M" + E + "[<128;1;1M", ""},  // wheel, extra buttons
-      {E + "[<0;0;6M" + E + "[<0;5M" + E + "[<3;5;6M", ""},  // malformed
+      {E + "[<0;0;6M" + E + "[<0;5M" + E + "[<3;5;6M", ""},        // malformed
       {E + "[M !!" + E + "[M\x22\x30\x25" + E + "[M#\x30\x25",
        "Mouse press 0 @1,1, Mouse press 2 @16,5, Mouse release 0 @16,5, "
        "Mouse release 1 @16,5, Mouse release 2 @16,5"},  // legacy reports
-      {E + "[M`!!a", "K 97"},                             // legacy wheel
+      {E + "[M`!!a", "K 97"},                            // legacy wheel
   });
 }
 
@@ -204,7 +223,7 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesAreSwallowedWhole) {
   CheckCases({
       {E + "[99~a" + E + "[1;5X" + E + "[?25hb" + E + "O5z", "K 97, K 98"},
       {E + "[200~hi" + E + "[201~", "K 104, K 105"},  // bracketed paste
-      {E + "[1;5\rx", "K 13, K 120"},  // a control byte ends the sequence
+      {E + "[1;5\rx", "K 13, K 120"},                 // a control byte ends the sequence
       {E + "[1" + E + "[A", "X 72"},
       {E + "[" + std::string(61, '0') + "2~", "X 82"},  // just within the bound
       {E + "[" + std::string(62, '0') + "2~z", "K 122"},
@@ -222,19 +241,19 @@ TEST(KeyDecoder, KittyKeys) {
       {E + "[57443;1:3u" + E + "[57443;3:3u", "AltRelease, AltRelease"},
       {E + "[57449;3u" + E + "[57449;3:2u" + E + "[57449;1:3u", "AltPress, AltRelease"},
       {E + "[57441;2u" + E + "[57442;5u" + E + "[57444;9u" + E + "[57447;1:3u", ""},
-      {E + "[115;3u", "K 115 m2"},                        // Alt+s
+      {E + "[115;3u", "K 115 m2"},  // Alt+s
       {E + "[115;3:1u", "K 115 m2"},
-      {E + "[97u" + E + "[97;1:3u", "K 97"},              // press, release
+      {E + "[97u" + E + "[97;1:3u", "K 97"},  // press, release
       {E + "[97;1:2u" + E + "[97;1:2u", "K 97 rep, K 97 rep"},
       {E + "[13u" + E + "[27u" + E + "[127u" + E + "[9u", "K 13, K 27, K 8, K 9"},
       {E + "[13;1:3u" + E + "[27;1:3u", ""},
       {E + "[9;2u" + E + "[13;5u", "X 15 m1, K 13 m4"},
-      {E + "[61;2;43u", "K 43 m1"},                        // '+' on a US layout
+      {E + "[61;2;43u", "K 43 m1"},  // '+' on a US layout
       {E + "[99;5u" + E + "[99;7u" + E + "[91;5u", "K 3 m4, K 3 m6, K 27 m4"},
       {E + "[50;5u" + E + "[49;5u", "X 3 m4, K 49 m4"},  // Ctrl+2 is the NUL key; Ctrl+1 none
       {E + "[97;2u" + E + "[97:65;2u" + E + "[233;2u", "K 65 m1, K 65 m1, K 144 m1"},
-      {E + "[97;65u" + E + "[97;66u", "K 65, K 97 m1"},    // Caps Lock
-      {E + "[97;129u" + E + "[97;131u", "K 97, K 97 m2"},  // Num Lock is not a modifier
+      {E + "[97;65u" + E + "[97;66u", "K 65, K 97 m1"},           // Caps Lock
+      {E + "[97;129u" + E + "[97;131u", "K 97, K 97 m2"},         // Num Lock is not a modifier
       {E + "[0;1;229u" + E + "[101;1;101:769u", "K 134, K 101"},  // text only; a combining mark
       {E + "[8364u" + E + "[57376u" + E + "[57358u" + E + "[57428u", ""},  // no PC key
       {E + "[57399;129;48u" + E + "[57413u" + E + "[57414u" + E + "[57410u",

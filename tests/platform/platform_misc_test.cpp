@@ -17,7 +17,11 @@ TEST(Clock, CivilDatesRoundTrip) {
   struct Case {
     int y, m, d;
     std::int64_t days;
-  } cases[] = {{1970, 1, 1, 0}, {2000, 2, 29, 11016}, {1900, 1, 1, -25567}, {1899, 1, 1, -25932}, {2024, 1, 1, 19723}};
+  } cases[] = {{1970, 1, 1, 0},
+               {2000, 2, 29, 11016},
+               {1900, 1, 1, -25567},
+               {1899, 1, 1, -25932},
+               {2024, 1, 1, 19723}};
   for (const auto& c : cases) {
     EXPECT_EQ(DaysFromCivil(c.y, c.m, c.d), c.days) << c.y;
     int y, m, d;

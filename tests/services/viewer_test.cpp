@@ -433,7 +433,8 @@ TEST(WaitSeconds, WaitsByTheClockAcrossMidnightAndKeepsTheKeys) {
     std::int64_t at_least, at_most;
   };
   const Case cases[] = {
-      {{1992, 1, 5, 10, 0, 0, 0}, 1, 945, 1055},     {{1992, 1, 5, 10, 0, 0, 0}, 3, 2945, 3055},
+      {{1992, 1, 5, 10, 0, 0, 0}, 1, 945, 1055},
+      {{1992, 1, 5, 10, 0, 0, 0}, 3, 2945, 3055},
       {{1992, 1, 5, 23, 59, 59, 500}, 1, 945, 1055},  // the target lies past midnight
   };
   for (const Case& c : cases) {

@@ -22,8 +22,8 @@ const std::string kBin = CV3_BIN_DIR;
 class SuiteRoot {
  public:
   SuiteRoot() {
-    path_ = (std::filesystem::temp_directory_path() / ("cv3pty-" + std::to_string(getpid())))
-                .string();
+    path_ =
+        (std::filesystem::temp_directory_path() / ("cv3pty-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(path_ + "/corv310");
     for (const char* p : {"cv310", "cv3rc", "cv3wc"}) {
       std::error_code ec;
@@ -34,8 +34,12 @@ class SuiteRoot {
   }
   ~SuiteRoot() { std::filesystem::remove_all(path_); }
   std::vector<std::string> Env() const {
-    return {"CV3_ROOT=" + path_, "TERM=xterm-256color", "COLORTERM=truecolor", "CV3_SOUND=off",
-            "CV3_PRINTER=file:" + path_ + "/printer.txt", "CV3_DRIVES"};
+    return {"CV3_ROOT=" + path_,
+            "TERM=xterm-256color",
+            "COLORTERM=truecolor",
+            "CV3_SOUND=off",
+            "CV3_PRINTER=file:" + path_ + "/printer.txt",
+            "CV3_DRIVES"};
   }
   const std::string& path() const { return path_; }
 
@@ -85,8 +89,9 @@ TEST(Programs, ATerminalTooSmallIsTheFaultWithTheSizeNeeded) {
   SuiteRoot root;
   PtyTerm term(20, 60);
   ASSERT_TRUE(term.Spawn({kBin + "/cv3rc"}, root.Env()));
-  ASSERT_TRUE(term.PumpUntil([&] { return term.ScreenContains("Hit any key to return to system"); }))
-      << term.Row(1);
+  ASSERT_TRUE(term.PumpUntil([&] {
+    return term.ScreenContains("Hit any key to return to system");
+  })) << term.Row(1);
   EXPECT_TRUE(term.ScreenContains("Illegal function call"));
   term.Send("x");
   const auto status = term.WaitExit();
@@ -94,8 +99,9 @@ TEST(Programs, ATerminalTooSmallIsTheFaultWithTheSizeNeeded) {
   EXPECT_EQ(WEXITSTATUS(*status), 1);
   EXPECT_FALSE(term.altscreen);
   // Standard error, after the terminal was restored (wrapped at 60 columns).
-  EXPECT_NE(term.raw().find("cv3rc: Illegal function call: the terminal needs 80 columns by 25 rows"),
-            std::string::npos);
+  EXPECT_NE(
+      term.raw().find("cv3rc: Illegal function call: the terminal needs 80 columns by 25 rows"),
+      std::string::npos);
 }
 
 TEST(Programs, FiftyRowsNeedAFiftyRowTerminal) {
@@ -118,19 +124,29 @@ TEST(Programs, FromTheMainMenuToTheCalculatorAndBackToTheShell) {
   term.Send("\x1b[<0;3;1M");
   term.Pump(60);
   term.Send("\x1b[<0;3;1m");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.Row(3).find("Calculator") != std::string::npos; }));
+  ASSERT_TRUE(
+      term.PumpUntilFrame([&] { return term.Row(3).find("Calculator") != std::string::npos; }));
   term.Send("\x1b[<0;6;3M");
   term.Pump(60);
   term.Send("\x1b[<0;6;3m");
   // The calculator takes the main menu's place.
   ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Standard Calculator"); }))
-      << term.Row(1) << "\n" << term.Row(2) << "\n" << term.Row(3) << "\n" << term.Row(4);
+      << term.Row(1) << "\n"
+      << term.Row(2) << "\n"
+      << term.Row(3) << "\n"
+      << term.Row(4);
   // Alt+S as an Esc prefix opens the first title; Enter picks its first item.
   term.Send("\x1bs");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.Row(3).find("Standard Calculator") != std::string::npos; }));
+  ASSERT_TRUE(term.PumpUntilFrame(
+      [&] { return term.Row(3).find("Standard Calculator") != std::string::npos; }));
   term.Send("\r");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("What are the numbers to calculate?"); }))
-      << term.Row(1) << "\n" << term.Row(2) << "\n" << term.Row(3) << "\n" << term.Row(4);
+  ASSERT_TRUE(term.PumpUntilFrame([&] {
+    return term.ScreenContains("What are the numbers to calculate?");
+  })) << term.Row(1)
+      << "\n"
+      << term.Row(2) << "\n"
+      << term.Row(3) << "\n"
+      << term.Row(4);
   term.Send("2+3*4\r");
   ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("2+3*4 = 14"); }));
   // Yellow on blue, exactly.
@@ -177,9 +193,11 @@ TEST(Programs, KittyAltPressOpensTheBar) {
   term.Send("\x1b[98;3u");
   term.Pump(30);
   term.Send("\x1b[98;3:3u\x1b[57443;1:3u");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.Row(3).find("Hexadecimal") != std::string::npos; }));
+  ASSERT_TRUE(
+      term.PumpUntilFrame([&] { return term.Row(3).find("Hexadecimal") != std::string::npos; }));
   term.Send("\x1b[27u");  // Esc closes it
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.Row(3).find("Hexadecimal") == std::string::npos; }));
+  ASSERT_TRUE(
+      term.PumpUntilFrame([&] { return term.Row(3).find("Hexadecimal") == std::string::npos; }));
   kill(term.pid(), SIGTERM);
   ASSERT_TRUE(term.WaitExit());
   EXPECT_NE(term.raw().find("\x1b[>27u"), std::string::npos);

@@ -113,7 +113,10 @@ TEST(DrawBox, StyleZeroIsBlanksOnlyAndTitleSitsOnTheTopLine) {
   }
   EXPECT_EQ(r.screen.At(4, 5), kMark);
   // From left + 3, over the frame line, without brackets.
-  EXPECT_EQ(r.Text(10, 7, 6), "\xCD" "Menu" "\xCD");
+  EXPECT_EQ(r.Text(10, 7, 6),
+            "\xCD"
+            "Menu"
+            "\xCD");
   EXPECT_EQ(r.Attr(10, 8), 0x4F);
 }
 
@@ -143,9 +146,8 @@ TEST(DrawDivider, JoinsTheFrameOfItsBoxStyle) {
     std::uint8_t line, first, second;
   };
   constexpr Case kCases[] = {
-      {1, 1, 205, 204, 185}, {2, 2, 205, 198, 181}, {3, 3, 196, 199, 182},
-      {4, 4, 196, 195, 180}, {5, 1, 186, 203, 202}, {6, 3, 186, 210, 208},
-      {7, 2, 179, 209, 207}, {8, 4, 179, 194, 193},
+      {1, 1, 205, 204, 185}, {2, 2, 205, 198, 181}, {3, 3, 196, 199, 182}, {4, 4, 196, 195, 180},
+      {5, 1, 186, 203, 202}, {6, 3, 186, 210, 208}, {7, 2, 179, 209, 207}, {8, 4, 179, 194, 193},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.style);
@@ -184,9 +186,9 @@ TEST(OpenWindow, TitleBracketsByPosition) {
     int row, bracket;
   };
   constexpr Case kCases[] = {
-      {1, kTop, kLeft + 2},  {2, kTop, kLeft + 6},  {3, kTop, kLeft + 10},
+      {1, kTop, kLeft + 2},    {2, kTop, kLeft + 6},    {3, kTop, kLeft + 10},
       {4, kBottom, kLeft + 2}, {5, kBottom, kLeft + 6}, {6, kBottom, kLeft + 10},
-      {7, kTop, kLeft + 2},  {0, kTop, kLeft + 2},
+      {7, kTop, kLeft + 2},    {0, kTop, kLeft + 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.position);
@@ -218,7 +220,8 @@ TEST(OpenWindow, NegativeTitlePositionSwapsTheTitleColours) {
     });
     // Position 2: bracket at left + 10 - 2.
     EXPECT_EQ(r.screen.At(kTop, kLeft + 8), (Cell{180, static_cast<std::uint8_t>(c.attribute)}));
-    EXPECT_EQ(r.screen.At(kTop, kLeft + 9), (Cell{'G', static_cast<std::uint8_t>(c.title_attribute)}));
+    EXPECT_EQ(r.screen.At(kTop, kLeft + 9),
+              (Cell{'G', static_cast<std::uint8_t>(c.title_attribute)}));
     EXPECT_EQ(r.screen.At(kTop, kLeft + 11), (Cell{195, static_cast<std::uint8_t>(c.attribute)}));
   }
 }
@@ -269,7 +272,7 @@ TEST(OpenWindow, ShadowsDarkenCellsAndKeepTheirCharacters) {
   };
   struct Case {
     int code;
-    Strip across;             // the horizontal strip
+    Strip across;              // the horizontal strip
     int down_col, down_first;  // the two-column strip: its first column and row
   };
   // Box rows 5-10, columns 10-29: 20 wide, 6 tall.
@@ -301,9 +304,9 @@ TEST(OpenWindow, ShadowsDarkenCellsAndKeepTheirCharacters) {
         for (int col = 1; col <= 80; ++col) {
           if (row >= kTop && row <= kBottom && col >= kLeft && col <= kRight) continue;
           const Cell was = before.At(row, col);
-          const Cell expected =
-              dark[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] ? Cell{was.ch, 8}
-                                                                                  : was;
+          const Cell expected = dark[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]
+                                    ? Cell{was.ch, 8}
+                                    : was;
           ASSERT_EQ(r.screen.At(row, col), expected) << row << "," << col;
         }
       }

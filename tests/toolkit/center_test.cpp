@@ -40,7 +40,7 @@ TEST(Center, PlacesTextsOnTheirColumns) {
     EXPECT_EQ(r.Attr(c.row, c.first), 0x1E);  // the current colours
     EXPECT_FALSE(r.screen.cursor_visible);
     EXPECT_EQ(r.screen.cursor_row, c.row);
-    EXPECT_EQ(cursor_col, c.last + 1);  // behind the text
+    EXPECT_EQ(cursor_col, c.last + 1);                  // behind the text
     EXPECT_EQ(r.Row(c.row + 1), std::string(80, ' '));  // nothing wrapped
   }
 }

@@ -50,7 +50,9 @@ TEST(Console, ControlCodesActThroughTheCursor) {
     Console& c = m.console;
     c.ClearScreen();
     c.Locate(5, 1);
-    c.PrintText(std::string("a\x07" "b\rc\x01"));
+    c.PrintText(
+        std::string("a\x07"
+                    "b\rc\x01"));
   });
   EXPECT_EQ(r.Text(5, 1, 2), "ab");  // the bell is not shown
   EXPECT_EQ(r.Text(6, 1, 2), "c\x01");
@@ -147,12 +149,15 @@ TEST(Console, DateAndTimeTexts) {
   std::string today, now;
   int dow = 0;
   double timer = 0;
-  RunHeadless(Script(), [&](Machine& m) {
-    today = m.console.Today();
-    now = m.console.Now();
-    dow = m.console.DayOfWeek();
-    timer = m.console.Timer();
-  }, o);
+  RunHeadless(
+      Script(),
+      [&](Machine& m) {
+        today = m.console.Today();
+        now = m.console.Now();
+        dow = m.console.DayOfWeek();
+        timer = m.console.Timer();
+      },
+      o);
   EXPECT_EQ(today, "01-05-1992");
   EXPECT_EQ(now, "09:05:09");
   EXPECT_EQ(dow, 1);  // a Sunday
@@ -175,7 +180,8 @@ TEST(Console, CommandTail) {
   HeadlessOptions o;
   o.args = {"bw", "43"};
   std::string tail;
-  RunHeadless(Script(), [&](Machine& m) { tail = m.console.CommandTail(); }, o);
+  RunHeadless(
+      Script(), [&](Machine& m) { tail = m.console.CommandTail(); }, o);
   EXPECT_EQ(tail, "BW 43");
 }
 
@@ -194,7 +200,8 @@ TEST(Console, FaultReportWaitsForAKeyAndEnds) {
 TEST(Console, TooFewRowsIsIllegalFunctionCall) {
   HeadlessOptions o;
   o.max_rows = 25;
-  auto r = RunHeadless(Script(), [](Machine& m) { m.console.SetScreenRows(43); }, o);
+  auto r = RunHeadless(
+      Script(), [](Machine& m) { m.console.SetScreenRows(43); }, o);
   EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
   EXPECT_EQ(r.end.message.rfind("Illegal function call", 0), 0u);
 }
@@ -202,7 +209,8 @@ TEST(Console, TooFewRowsIsIllegalFunctionCall) {
 TEST(Console, PrinterFailureIsTheFaultOfItsStatus) {
   HeadlessOptions o;
   o.printer_status = kPrnSelected | kPrnOutOfPaper;
-  auto r = RunHeadless(Script(), [](Machine& m) { m.console.PrinterLine("x"); }, o);
+  auto r = RunHeadless(
+      Script(), [](Machine& m) { m.console.PrinterLine("x"); }, o);
   EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
   EXPECT_EQ(r.end.message, "Out of paper");
   auto ok = RunHeadless(Script(), [](Machine& m) {

@@ -126,8 +126,9 @@ TEST(WaitKeyOrMouse, WithoutAMouseDriverClicksAreNeverSeen) {
   HeadlessOptions options;
   options.mouse_installed = false;
   std::int16_t value = 0;
-  RunHeadless(Script().Press(3, 3).Release(3, 3).Key('k'),
-              [&](Machine& m) { WaitKeyOrMouse(m, value); }, options);
+  RunHeadless(
+      Script().Press(3, 3).Release(3, 3).Key('k'), [&](Machine& m) { WaitKeyOrMouse(m, value); },
+      options);
   EXPECT_EQ(value, 'k');
 }
 

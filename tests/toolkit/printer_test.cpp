@@ -25,19 +25,21 @@ TEST(PrinterReady, LooksAtTimeOutErrorAndPaperBitsOnly) {
   constexpr Case kCases[] = {
       {0x00, false},  // no printer answers at all
       {0x90, true},   // selected, not busy
-      {0x10, true},   {0x80, true}, {0x40, true}, {0xD0, true},
-      {0x91, false},  // time-out
-      {0x92, false},  {0x94, false},  // the reserved bits
-      {0x98, false},  // I/O error
-      {0xB0, false},  // out of paper
+      {0x10, true},  {0x80, true},  {0x40, true}, {0xD0, true}, {0x91, false},  // time-out
+      {0x92, false}, {0x94, false},                                             // the reserved bits
+      {0x98, false},                                                            // I/O error
+      {0xB0, false},                                                            // out of paper
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.status));
     bool port1 = !c.ready, port2 = true;
-    RunHeadless(Script(), [&](Machine& m) {
-      port1 = PrinterReady(m, 1);
-      port2 = PrinterReady(m, 2);
-    }, WithPrinter(c.status));
+    RunHeadless(
+        Script(),
+        [&](Machine& m) {
+          port1 = PrinterReady(m, 1);
+          port2 = PrinterReady(m, 2);
+        },
+        WithPrinter(c.status));
     EXPECT_EQ(port1, c.ready);
     EXPECT_FALSE(port2);  // there is no second port
   }
@@ -59,11 +61,14 @@ TEST(CheckPrinter, ReadyPrinterLeavesTheScreenAndTheVariables) {
 
 TEST(CheckPrinter, NotReadyShowsTheMessageBoxForTwoSeconds) {
   std::int16_t row = 0, column = 0;
-  auto r = RunHeadless(Script(), [&](Machine& m) {
-    m.pc.screen.Fill(kMark);
-    m.console.SetColor(14, 1);
-    CheckPrinter(m, row, column);
-  }, WithPrinter(0));
+  auto r = RunHeadless(
+      Script(),
+      [&](Machine& m) {
+        m.pc.screen.Fill(kMark);
+        m.console.SetColor(14, 1);
+        CheckPrinter(m, row, column);
+      },
+      WithPrinter(0));
   EXPECT_EQ(row, 4);
   EXPECT_EQ(column, 19);
   EXPECT_GE(r.elapsed_ms, 2000);
@@ -134,12 +139,15 @@ TEST(PrintOutSequence, PrintsTheLinesAndOneEmptyLineOnYesOnly) {
 
 TEST(PrintOutSequence, PrinterOffShowsTheMessageBeforeThePrintFails) {
   bool reached_end = false;
-  auto r = RunHeadless(Script().Key('y'), [&](Machine& m) {
-    m.console.SetColor(14, 1);
-    m.console.ClearScreen();
-    PrintOutSequence(m, kAskAnswer, AnswerRead::kKey, SendResult);
-    reached_end = true;
-  }, WithPrinter(0));
+  auto r = RunHeadless(
+      Script().Key('y'),
+      [&](Machine& m) {
+        m.console.SetColor(14, 1);
+        m.console.ClearScreen();
+        PrintOutSequence(m, kAskAnswer, AnswerRead::kKey, SendResult);
+        reached_end = true;
+      },
+      WithPrinter(0));
   EXPECT_FALSE(reached_end);
   EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
   EXPECT_EQ(r.end.message, "Device fault");

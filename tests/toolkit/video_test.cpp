@@ -39,11 +39,15 @@ TEST(Video, FastPrintPlacesControlCodesAsGlyphsAndKeepsCursorAndColours) {
     m.pc.screen.Fill(kMark);
     m.console.SetColor(3, 5);
     m.console.Locate(2, 2, 1);
-    FastPrint(m, std::string("a\x07\x0d\xff" "b"), 10, 20, 0x1E);
+    FastPrint(m,
+              std::string("a\x07\x0d\xff"
+                          "b"),
+              10, 20, 0x1E);
     fg = m.console.foreground();
     bg = m.console.background();
   });
-  EXPECT_EQ(r.Text(10, 20, 5), std::string("a\x07\x0d\xff" "b"));
+  EXPECT_EQ(r.Text(10, 20, 5), std::string("a\x07\x0d\xff"
+                                           "b"));
   for (int c = 20; c < 25; ++c) EXPECT_EQ(r.Attr(10, c), 0x1E);
   EXPECT_EQ(r.screen.At(10, 25), kMark);
   EXPECT_EQ(r.screen.At(11, 20), kMark);  // code 13 did not end the line
