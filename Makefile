@@ -32,6 +32,7 @@ bench: suite
 	bash bench/run $(REL)
 
 fuzz: deps
+	@bash .ci/deps clang libclang-rt-14-dev
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCV3_TESTS=OFF -DCV3_FUZZ=ON
 	cmake --build build/fuzz -j $(JOBS)
 	bash fuzz/run build/fuzz
