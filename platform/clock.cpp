@@ -1,6 +1,11 @@
 #include "platform/clock.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 
 namespace cv3 {
 
@@ -59,6 +64,28 @@ std::int64_t Clock::MsToNextSecond() const {
   std::int64_t ms = LocalMs() % 1000;
   if (ms < 0) ms += 1000;
   return 1000 - ms;
+}
+
+std::int64_t LoadClockOffset(const std::string& path) {
+  std::ifstream in(path);
+  long long ms = 0;
+  if (in >> ms) return ms;
+  return 0;
+}
+
+bool SaveClockOffset(const std::string& path, std::int64_t offset_ms) {
+  const std::string temp = path + ".tmp";
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const std::string text = std::to_string(offset_ms) + "\n";
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  if (!written || !synced || std::rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 std::int64_t HostClock::MonotonicMs() const {

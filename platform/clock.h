@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace cv3 {
 
@@ -40,6 +41,12 @@ class Clock {
 
   std::int64_t offset_ms = 0;
 };
+
+// The suite's clock offset on disk, shared by every program of the suite. A
+// missing or unreadable file is an offset of 0. Saving replaces the file
+// atomically (temporary file, fsync, rename).
+std::int64_t LoadClockOffset(const std::string& path);
+bool SaveClockOffset(const std::string& path, std::int64_t offset_ms);
 
 class HostClock final : public Clock {
  public:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -34,6 +35,14 @@ class Pc {
   void Sound(int frequency, int ms);
 
   bool AltHeld() { return keyboard.AltHeld(clock.MonotonicMs()); }
+  // Sets the PC date and time (the suite's clock offset) and keeps the
+  // offset in clock_file, when there is one, for the suite's other programs.
+  void SetClock(const DateTime& t) {
+    clock.SetLocal(t);
+    if (!clock_file.empty()) SaveClockOffset(clock_file, clock.offset_ms);
+  }
+
+  std::string clock_file;
 
   Screen screen;
   Keyboard keyboard;

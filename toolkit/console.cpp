@@ -289,7 +289,7 @@ bool Console::SetToday(std::string_view text) {
   now.year = y;
   now.month = m;
   now.day = d;
-  pc_.clock.SetLocal(now);
+  pc_.SetClock(now);
   return true;
 }
 
@@ -303,7 +303,7 @@ bool Console::SetNow(std::string_view text) {
   now.minute = n >= 2 ? mi : 0;
   now.second = n >= 3 ? sec : 0;
   now.millis = 0;
-  pc_.clock.SetLocal(now);
+  pc_.SetClock(now);
   return true;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,14 +34,6 @@ void PrintHelp(const ProgramInfo& info) {
       "CV3_SOUND=off, CV3_ESCDELAY (ms), CV3_BLINK=bright, CV3_DRIVES.\n",
       static_cast<int>(info.name.size()), info.name.data(), static_cast<int>(info.summary.size()),
       info.summary.data());
-}
-
-// The suite's own clock offset, shared by every program of the suite.
-std::int64_t ReadClockOffset(const std::string& root) {
-  std::ifstream in(root + "/cv3clock.cfg");
-  long long ms = 0;
-  if (in >> ms) return ms;
-  return 0;
 }
 
 }  // namespace
@@ -95,10 +86,11 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
 
   const std::string root = SuiteRoot();
   HostClock clock;
-  clock.offset_ms = ReadClockOffset(root);
+  clock.offset_ms = LoadClockOffset(root + "/cv3clock.cfg");
   TerminalSpeaker speaker(*terminal, terminal->IsLinuxConsole(), Env("CV3_SOUND") != "off");
   std::unique_ptr<PrinterPort> printer = MakePrinter(Env("CV3_PRINTER"), root);
   Pc pc(*terminal, clock, speaker, *printer);
+  pc.clock_file = root + "/cv3clock.cfg";
   ProgramEnd end;
   {
     Machine m(pc, args, root);

@@ -223,3 +223,25 @@ TEST(Console, PrinterFailureIsTheFaultOfItsStatus) {
 
 }  // namespace
 }  // namespace cv3
+
+namespace cv3 {
+namespace {
+
+TEST(Console, SettingTheClockKeepsTheOffsetForTheOtherPrograms) {
+  const std::string file = ::testing::TempDir() + "/cv3clock-test.cfg";
+  std::remove(file.c_str());
+  HeadlessOptions o;
+  o.start = {2024, 5, 1, 8, 0, 0, 0};
+  o.setup = [&](Machine& m) { m.pc.clock_file = file; };
+  RunHeadless(
+      Script(), [](Machine& m) { ASSERT_TRUE(m.console.SetToday("05-02-2024")); }, o);
+  EXPECT_EQ(LoadClockOffset(file), 86400000);  // one day ahead of the host
+  RunHeadless(
+      Script(), [](Machine& m) { ASSERT_TRUE(m.console.SetNow("07:00:00")); }, o);
+  EXPECT_EQ(LoadClockOffset(file), -3600000);
+  EXPECT_EQ(LoadClockOffset(file + ".missing"), 0);
+  std::remove(file.c_str());
+}
+
+}  // namespace
+}  // namespace cv3
