@@ -72,11 +72,7 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
     return 2;
   }
 
-  Terminal::Options options;
-  const std::string esc_delay = Env("CV3_ESCDELAY");
-  if (!esc_delay.empty()) options.esc_delay_ms = std::max(1, std::atoi(esc_delay.c_str()));
-  options.color = DetectColorMode(std::getenv("COLORTERM"), std::getenv("TERM"));
-  options.blink_bright = Env("CV3_BLINK") == "bright";
+  const Terminal::Options options = Terminal::OptionsFromEnvironment();
   std::string error;
   std::unique_ptr<Terminal> terminal = Terminal::Open(options, &error);
   if (!terminal) {
