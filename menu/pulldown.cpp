@@ -80,6 +80,7 @@ struct Run {
   bool title_pressed = false;  // the press that opened or switched a title is not yet released
   bool release_seen = false;   // a left-button release was handled in this call
   bool escaped = false;
+  std::string last_key{};  // read in the last pass
   bool done = false;
 
   // The open drop-down's box.
@@ -574,6 +575,7 @@ void EventLoop(Run& r, const Pointer& entry) {
   while (!r.done) {
     ClearAltState(r.m);
     const std::string key = r.m.console.InKey();
+    r.last_key = key;
     int releases = LeftReleases(r);
     Pointer p = ReadPointer(r);
     // A mouse activation: the press that called us is the first event, even
@@ -686,7 +688,10 @@ void PullDown(Machine& m, MenuTables& tables, const MenuStyle& style, int mouse_
   HidePointer(r);
   menu = static_cast<std::int16_t>(r.menu);
   int chosen = r.item;
-  if (chosen < 0 || chosen > Count(r) || r.escaped || Separator(r, chosen)) chosen = 0;
+  // An Esc typed in the pass that ended the call cancels it, even when the
+  // mouse chose an item in that same pass.
+  const bool escaped = r.escaped || r.last_key == std::string(1, kEscape);
+  if (chosen < 0 || chosen > Count(r) || escaped || Separator(r, chosen)) chosen = 0;
   if (blink && chosen > 0) Blink(r, chosen);
   // Marks change only for an item that was chosen.
   if (chosen > 0) ChangeMarks(r, chosen);

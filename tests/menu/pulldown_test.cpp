@@ -516,6 +516,31 @@ INSTANTIATE_TEST_SUITE_P(
                   3, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PullDown, EscTypedWithTheChoosingReleaseCancelsTheChoice) {
+  // The release on Octal and the key come in together: the release chooses,
+  // and the key read in that pass is what the end looks at.
+  struct Case {
+    std::uint8_t key;
+    int item;
+  };
+  for (const Case c : {Case{27, 0}, Case{'h', 3}}) {
+    InputEvent release;
+    release.type = EventType::kMouse;
+    release.action = MouseAction::kRelease;
+    release.col = 30;
+    release.row = 5;
+    InputEvent key;
+    key.ch = c.key;
+    Script s;
+    Tap(s, 26, 1).Press(30, 5).Wait(kHold).Events({release, key});
+    const Outcome o = RunMenu(CalcTables(), s, Call{.activation = Activation::kMenuLoop});
+    ASSERT_TRUE(o.returned) << int{c.key};
+    EXPECT_EQ(o.menu, 2) << int{c.key};
+    EXPECT_EQ(o.item, c.item) << int{c.key};
+    EXPECT_FALSE(Beeped(o.run)) << int{c.key};
+  }
+}
+
 TEST(PullDown, HighlightFollowsThePointerWhileTheButtonIsHeld) {
   Script s;
   s.Press(26, 1).Wait(kHold).Move(26, 5).Wait(kHold).Move(26, 6).Wait(kHold);
