@@ -78,8 +78,13 @@ void Console::PutGlyph(std::uint8_t ch) {
   s.Put(s.cursor_row, s.cursor_col, ch, attr);
   if (s.cursor_col < Screen::kColumns) {
     ++s.cursor_col;
+  } else if (s.cursor_row < s.rows) {
+    // Behind column 80 the cursor goes on at column 1 of the next row at
+    // once, so a line end that follows leaves that row empty.
+    s.cursor_col = 1;
+    ++s.cursor_row;
   } else {
-    wrap_pending_ = true;
+    wrap_pending_ = true;  // the last cell of the screen never scrolls it
   }
 }
 

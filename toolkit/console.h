@@ -102,8 +102,8 @@ class Console {
   std::vector<std::string> args_;
   int fg_ = 7;
   int bg_ = 0;
-  // A text that ends in column 80 leaves the cursor there; the next character
-  // wraps first, so the last cell of the screen never scrolls it.
+  // A text that ends in column 80 of the last row leaves the cursor there;
+  // the next character wraps first, so the last cell never scrolls the screen.
   bool wrap_pending_ = false;
   std::optional<std::uint8_t> pending_scan_;
 };

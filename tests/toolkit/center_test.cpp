@@ -39,8 +39,10 @@ TEST(Center, PlacesTextsOnTheirColumns) {
     }
     EXPECT_EQ(r.Attr(c.row, c.first), 0x1E);  // the current colours
     EXPECT_FALSE(r.screen.cursor_visible);
-    EXPECT_EQ(r.screen.cursor_row, c.row);
-    EXPECT_EQ(cursor_col, c.last + 1);                  // behind the text
+    // Behind the text; a text that fills the row leaves the cursor at column 1
+    // of the next row.
+    EXPECT_EQ(r.screen.cursor_row, c.last < 80 ? c.row : c.row + 1);
+    EXPECT_EQ(cursor_col, c.last < 80 ? c.last + 1 : 1);
     EXPECT_EQ(r.Row(c.row + 1), std::string(80, ' '));  // nothing wrapped
   }
 }

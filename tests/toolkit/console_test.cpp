@@ -30,6 +30,56 @@ TEST(Console, PrintTextWrapsAndTheLastCellNeverScrolls) {
   EXPECT_EQ(r.Attr(25, 80), 0x1E);
 }
 
+TEST(Console, TextEndingInColumn80MovesTheCursorToTheNextRowSaveOnTheLastRow) {
+  struct Case {
+    int row, column, length;
+    bool line;  // PrintLine rather than PrintText
+    int cursor_row, cursor_column;
+    int next_row;       // where a following "next" lands
+    bool next_scrolls;  // and whether it scrolls the screen first
+  };
+  const Case cases[] = {
+      {3, 78, 3, false, 4, 1, 4, false},      // ends in column 80: column 1 of row 4
+      {5, 1, 80, false, 6, 1, 6, false},      // a full row
+      {5, 1, 80, true, 7, 1, 7, false},       // and its line end: row 6 stays empty
+      {7, 1, 79, true, 8, 1, 8, false},       // one short of the edge: no empty row
+      {9, 70, 20, true, 11, 1, 11, false},    // wrapped onto row 10, then the line end
+      {24, 71, 10, false, 25, 1, 25, false},  // from the row above the last one
+      {25, 71, 10, false, 25, 81, 25, true},  // the last cell: no scroll until more comes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.column << " " << c.length);
+    int row = 0, column = 0;
+    std::string top_before_next;
+    auto r = RunHeadless(Script(), [&](Machine& m) {
+      Console& k = m.console;
+      k.SetColor(14, 1);
+      k.ClearScreen();
+      k.Locate(1, 1);
+      k.PrintText("top");
+      k.Locate(c.row, c.column);
+      const std::string text(static_cast<std::size_t>(c.length), '#');
+      if (c.line) {
+        k.PrintLine(text);
+      } else {
+        k.PrintText(text);
+      }
+      row = k.CursorRow();
+      column = k.CursorColumn();
+      top_before_next = m.pc.screen.Text(1, 1, 3);
+      k.PrintText("next");
+    });
+    EXPECT_EQ(row, c.cursor_row);
+    EXPECT_EQ(column, c.cursor_column);
+    EXPECT_EQ(top_before_next, "top");  // nothing scrolled yet
+    EXPECT_EQ(r.Text(c.next_row, 1, 4), "next");
+    EXPECT_EQ(r.Text(1, 1, 3), c.next_scrolls ? "   " : "top");
+    if (c.line && c.length == 80) {
+      EXPECT_EQ(r.Row(c.row + 1), std::string(80, ' '));
+    }
+  }
+}
+
 TEST(Console, PrintLineOnTheLastRowScrolls) {
   auto r = RunHeadless(Script(), [](Machine& m) {
     Console& c = m.console;
