@@ -79,25 +79,18 @@ void RunCalculator(Machine& m) {
   // as a value, so a long sitting never grows the stack.
   for (;;) {
     MenuTables tables;
-    const Switches switches = ReadSwitches(m.console.CommandTail());
-    LoadCalculatorMenus(tables);
-    StartUpScreen(m, switches, tables.bar);
+    const Switches switches = StartUp(m, kBar, [&tables] { LoadCalculatorMenus(tables); });
     const MenuChoice choice =
         RunMenuLoop(m, tables, switches, [](std::int16_t menu, std::int16_t item) {
-          for (const Action& a : kDispatch) {
-            if (a.menu == menu && a.item == item) return true;
-          }
-          return false;
+          return FindAction(kDispatch, menu, item) != nullptr;
         });
-    for (const Action& a : kDispatch) {
-      if (a.menu != choice.menu || a.item != choice.item) continue;
-      if (a.screen) {
-        a.screen(m);
-      } else if (a.sibling.empty()) {
-        ExitToShell(m);
-      } else {
-        StartSibling(m, a.sibling, ScreenReset::kWipeWorkArea);
-      }
+    const Action* a = FindAction(kDispatch, choice.menu, choice.item);
+    if (a->screen) {
+      a->screen(m);
+    } else if (a->sibling.empty()) {
+      ExitToShell(m);
+    } else {
+      StartSibling(m, a->sibling, ScreenReset::kWipeWorkArea);
     }
   }
 }

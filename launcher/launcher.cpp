@@ -35,23 +35,16 @@ void LoadLauncherMenus(MenuTables& tables) { LoadMenus(tables, kBar, kTitleHot, 
 
 void RunLauncher(Machine& m) {
   MenuTables tables;
-  const Switches switches = ReadSwitches(m.console.CommandTail());
-  LoadLauncherMenus(tables);
-  StartUpScreen(m, switches, tables.bar);
+  const Switches switches = StartUp(m, kBar, [&tables] { LoadLauncherMenus(tables); });
   const MenuChoice choice =
       RunMenuLoop(m, tables, switches, [](std::int16_t menu, std::int16_t item) {
-        for (const Action& a : kDispatch) {
-          if (a.menu == menu && a.item == item) return true;
-        }
-        return false;
+        return FindAction(kDispatch, menu, item) != nullptr;
       });
-  for (const Action& a : kDispatch) {
-    if (a.menu != choice.menu || a.item != choice.item) continue;
-    if (a.program.empty()) ExitToShell(m);
-    // The shell look first, so the program handed over to starts on a clean
-    // screen.
-    StartSibling(m, a.program, ScreenReset::kShellLook);
-  }
+  const Action* a = FindAction(kDispatch, choice.menu, choice.item);
+  if (a->program.empty()) ExitToShell(m);
+  // The shell look first, so the program handed over to starts on a clean
+  // screen.
+  StartSibling(m, a->program, ScreenReset::kShellLook);
 }
 
 }  // namespace cv3
