@@ -114,6 +114,15 @@ TEST(Programs, FiftyRowsNeedAFiftyRowTerminal) {
   EXPECT_NE(term.raw().find("80 columns by 50 rows"), std::string::npos);
 }
 
+// Whether a cell shows the selected look, 7 on 0 (black background).
+bool Selected(const PtyTerm& term, int row, int col) {
+  const VTermScreenCell cell = term.Cell(row, col);
+  return VTERM_COLOR_IS_RGB(&cell.bg) && cell.bg.rgb.red == 0 && cell.bg.rgb.green == 0 &&
+         cell.bg.rgb.blue == 0;
+}
+
+// Each step waits until the program shows it took the one before, as a
+// user's eyes would: a loaded machine must not merge a press and its release.
 TEST(Programs, FromTheMainMenuToTheCalculatorAndBackToTheShell) {
   SuiteRoot root;
   PtyTerm term(25, 80);
@@ -122,12 +131,12 @@ TEST(Programs, FromTheMainMenuToTheCalculatorAndBackToTheShell) {
   EXPECT_TRUE(term.RowStartsWith(25, "Corvane III"));
   // A click on the title opens it; a click on its first item picks it.
   term.Send("\x1b[<0;3;1M");
-  term.Pump(60);
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return Selected(term, 1, 3); }));
   term.Send("\x1b[<0;3;1m");
   ASSERT_TRUE(
       term.PumpUntilFrame([&] { return term.Row(3).find("Calculator") != std::string::npos; }));
   term.Send("\x1b[<0;6;3M");
-  term.Pump(60);
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return Selected(term, 3, 6); }));
   term.Send("\x1b[<0;6;3m");
   // The calculator takes the main menu's place.
   ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Standard Calculator"); }))
@@ -159,12 +168,13 @@ TEST(Programs, FromTheMainMenuToTheCalculatorAndBackToTheShell) {
   term.Send("n");  // no print-out: a new cycle
   ASSERT_TRUE(term.PumpUntilFrame([&] { return !term.ScreenContains("2+3*4 = 14"); }));
   term.Send("\r");  // an empty entry: back to the menus
-  term.Pump(200);
+  // The clock line is back on row 2 once the menus are.
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.Row(2).find(".m.") != std::string::npos; }));
   // F10 is a bare Alt tap; Left wraps to Exit; Enter opens it, "d" leaves.
   term.Send("\x1b[21~");
-  term.Pump(100);
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return Selected(term, 1, 3); }));
   term.Send("\x1b[D");
-  term.Pump(100);
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return Selected(term, 1, 75); }));
   term.Send("\r");
   ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("Exit To DOS"); }));
   term.Send("d");
@@ -189,9 +199,8 @@ TEST(Programs, KittyAltPressOpensTheBar) {
   ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Standard Calculator"); }));
   // Left Alt down, "b" with Alt, "b" released, Alt released.
   term.Send("\x1b[57443;3u");
-  term.Pump(80);
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return Selected(term, 1, 3); }));
   term.Send("\x1b[98;3u");
-  term.Pump(30);
   term.Send("\x1b[98;3:3u\x1b[57443;1:3u");
   ASSERT_TRUE(
       term.PumpUntilFrame([&] { return term.Row(3).find("Hexadecimal") != std::string::npos; }));
