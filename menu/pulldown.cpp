@@ -205,8 +205,10 @@ void WaitButtonsUp(Run& r) {
 
 void Beep(Run& r) {
   if (r.sound != 1) return;
+  HidePointer(r);  // like every drawing operation of the engine
   r.m.console.Sound(700, 0.2);
   r.m.console.Sound(880, 0.3);
+  ShowPointer(r);
 }
 
 int WrapMenu(const Run& r, int menu) {
