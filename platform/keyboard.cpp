@@ -14,6 +14,8 @@ std::uint8_t AltScan(std::uint8_t ch) {
   return 0;
 }
 
+constexpr std::uint8_t kNotAlt = static_cast<std::uint8_t>(~Keyboard::kAltBit);
+
 }  // namespace
 
 bool Keyboard::Push(PcKey key) {
@@ -38,17 +40,38 @@ bool Keyboard::PushAltCombination(PcKey plain) {
   return Push(plain);
 }
 
+void Keyboard::HoldBack(PcKey key, std::int64_t now_ms) {
+  held_back_ = key;
+  hold_deadline_ = now_ms + kPrefixAltMs;
+}
+
+void Keyboard::ReleaseHeldBack() {
+  if (!held_back_) return;
+  const PcKey k = *held_back_;
+  held_back_.reset();
+  PushAltCombination(k);
+}
+
 bool Keyboard::Accept(const InputEvent& e, std::int64_t now_ms) {
   Expire(now_ms);
   switch (e.type) {
     case EventType::kAltPress:
-      if (held_back_) ClearAltState();
+      ReleaseHeldBack();
+      if (alt_source_ == AltSource::kPrefix) alt_source_ = AltSource::kNone;
+      if (!(shift_state_ & kAltBit)) alt_seen_ = false;
       shift_state_ |= kAltBit;
       alt_source_ = AltSource::kKitty;
       return true;
     case EventType::kAltRelease:
+      if (alt_source_ == AltSource::kKitty && held_back_ && !alt_seen_) {
+        // The whole chord came before anybody looked at Alt: it goes on
+        // as an Esc-prefixed key would, held for Alt to be seen.
+        alt_source_ = AltSource::kPrefix;
+        return true;
+      }
       if (alt_source_ == AltSource::kKitty || alt_source_ == AltSource::kNone) {
-        shift_state_ &= static_cast<std::uint8_t>(~kAltBit);
+        ReleaseHeldBack();
+        shift_state_ &= kNotAlt;
         alt_source_ = AltSource::kNone;
       }
       return true;
@@ -69,7 +92,7 @@ bool Keyboard::Accept(const InputEvent& e, std::int64_t now_ms) {
     held_back_.reset();
     ok = (shift_state_ & kAltBit) ? PushAltCombination(first) : Push(first);
     if (alt_source_ == AltSource::kPrefix) {
-      shift_state_ &= static_cast<std::uint8_t>(~kAltBit);
+      shift_state_ &= kNotAlt;
       alt_source_ = AltSource::kNone;
     }
   }
@@ -79,7 +102,8 @@ bool Keyboard::Accept(const InputEvent& e, std::int64_t now_ms) {
     if (alt_source_ == AltSource::kNone) {
       shift_state_ |= kAltBit;
       alt_source_ = AltSource::kPrefix;
-      prefix_deadline_ = now_ms + kPrefixAltMs;
+      hold_deadline_ = now_ms + kPrefixAltMs;
+      alt_seen_ = false;
     }
     return ok;
   }
@@ -92,14 +116,18 @@ bool Keyboard::Accept(const InputEvent& e, std::int64_t now_ms) {
 
   if (e.mods & kModAlt) {
     if (alt_source_ == AltSource::kKitty || alt_source_ == AltSource::kConsole) {
-      // Alt is physically down: a combination, unless the program cleared it.
-      return ((shift_state_ & kAltBit) ? PushAltCombination(key) : Push(key)) && ok;
+      // Alt is physically down: a combination, unless the program cleared
+      // it, or has not looked at Alt yet (then the key waits for that).
+      if (!(shift_state_ & kAltBit)) return Push(key) && ok;
+      if (alt_seen_) return PushAltCombination(key) && ok;
+      HoldBack(key, now_ms);
+      return ok;
     }
     // Alt known only from this key: hold it back until Alt has been seen.
     shift_state_ |= kAltBit;
     alt_source_ = AltSource::kPrefix;
-    prefix_deadline_ = now_ms + kPrefixAltMs;
-    held_back_ = key;
+    alt_seen_ = false;
+    HoldBack(key, now_ms);
     return ok;
   }
   return Push(key) && ok;
@@ -109,48 +137,48 @@ void Keyboard::PolledShift(std::uint8_t state, std::int64_t now_ms) {
   Expire(now_ms);
   polled_ = state;
   if (state & kAltBit) {
-    if (!console_alt_cleared_ && alt_source_ != AltSource::kKitty) {
-      if (held_back_) {
-        const PcKey k = *held_back_;
-        held_back_.reset();
-        PushAltCombination(k);
-      }
-      shift_state_ |= kAltBit;
+    if (!console_alt_cleared_ && alt_source_ != AltSource::kKitty &&
+        alt_source_ != AltSource::kConsole) {
+      const bool was_set = (shift_state_ & kAltBit) != 0;
       alt_source_ = AltSource::kConsole;
+      shift_state_ |= kAltBit;
+      if (!was_set) alt_seen_ = false;
     }
   } else {
     console_alt_cleared_ = false;
     if (alt_source_ == AltSource::kConsole) {
-      shift_state_ &= static_cast<std::uint8_t>(~kAltBit);
+      ReleaseHeldBack();
+      shift_state_ &= kNotAlt;
       alt_source_ = AltSource::kNone;
     }
   }
 }
 
 void Keyboard::Expire(std::int64_t now_ms) {
-  if (alt_source_ != AltSource::kPrefix || now_ms < prefix_deadline_) return;
-  shift_state_ &= static_cast<std::uint8_t>(~kAltBit);
-  alt_source_ = AltSource::kNone;
-  if (held_back_) {
-    // Nobody looked at Alt in time: the key arrives as the Alt combination.
-    const PcKey k = *held_back_;
-    held_back_.reset();
-    PushAltCombination(k);
+  if (now_ms < hold_deadline_) return;
+  // Nobody looked at Alt in time: a held-back key arrives as the Alt
+  // combination, and a prefix Alt is over.
+  ReleaseHeldBack();
+  if (alt_source_ == AltSource::kPrefix) {
+    shift_state_ &= kNotAlt;
+    alt_source_ = AltSource::kNone;
   }
 }
 
 std::optional<std::int64_t> Keyboard::NextDeadline() const {
-  if (alt_source_ == AltSource::kPrefix) return prefix_deadline_;
+  if (alt_source_ == AltSource::kPrefix || held_back_) return hold_deadline_;
   return std::nullopt;
 }
 
 bool Keyboard::AltHeld(std::int64_t now_ms) {
   Expire(now_ms);
-  return (shift_state_ & kAltBit) != 0;
+  const bool held = (shift_state_ & kAltBit) != 0;
+  if (held) alt_seen_ = true;
+  return held;
 }
 
 void Keyboard::ClearAltState() {
-  shift_state_ &= static_cast<std::uint8_t>(~kAltBit);
+  shift_state_ &= kNotAlt;
   status2_ = 0;
   if (alt_source_ == AltSource::kPrefix) alt_source_ = AltSource::kNone;
   if (alt_source_ == AltSource::kConsole) console_alt_cleared_ = true;
@@ -162,12 +190,8 @@ void Keyboard::ClearAltState() {
 }
 
 void Keyboard::FocusLost() {
-  if (held_back_) {
-    const PcKey k = *held_back_;
-    held_back_.reset();
-    PushAltCombination(k);
-  }
-  shift_state_ &= static_cast<std::uint8_t>(~kAltBit);
+  ReleaseHeldBack();
+  shift_state_ &= kNotAlt;
   alt_source_ = AltSource::kNone;
 }
 

@@ -7,7 +7,10 @@
 // held back and Alt counts as held until ClearAltState or 100 ms, so a menu
 // loop first sees Alt held and flushes the keys typed before it, and only then
 // receives the letter, which arrives plain once ClearAltState has run, exactly
-// as holding Alt and typing the letter does on the PC. F10 is a bare Alt tap.
+// as holding Alt and typing the letter does on the PC. The same holds for an
+// Alt combination that reaches us with its Alt press in one read (a slow
+// link batches them): a key typed with Alt before anybody looked at Alt is
+// held back too. F10 is a bare Alt tap.
 #pragma once
 
 #include <array>
@@ -55,6 +58,9 @@ class Keyboard {
  private:
   enum class AltSource : std::uint8_t { kNone, kKitty, kConsole, kPrefix };
   bool PushAltCombination(PcKey plain);
+  void HoldBack(PcKey key, std::int64_t now_ms);
+  // Lets a held-back key go as the Alt combination it was typed as.
+  void ReleaseHeldBack();
 
   std::array<PcKey, kCapacity + 1> ring_{};
   int head_ = 0;
@@ -62,8 +68,11 @@ class Keyboard {
   std::uint8_t shift_state_ = 0;
   std::uint8_t status2_ = 0;
   AltSource alt_source_ = AltSource::kNone;
-  std::int64_t prefix_deadline_ = 0;
+  // When a prefix Alt runs out, and when a held-back key goes.
+  std::int64_t hold_deadline_ = 0;
   std::optional<PcKey> held_back_;
+  // AltHeld has reported the Alt bit since it was last set.
+  bool alt_seen_ = false;
   // The Linux console keeps reporting a held Alt after ClearAltState; ignore it
   // until it is seen released.
   bool console_alt_cleared_ = false;

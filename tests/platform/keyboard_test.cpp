@@ -78,6 +78,56 @@ TEST(Keyboard, KittyAltHeldThenClearedGivesPlainLetters) {
   EXPECT_TRUE(k.AltHeld(5));
 }
 
+TEST(Keyboard, AKittyAltKeyArrivingWithItsAltPressWaitsForAltToBeSeen) {
+  // One read brings the Alt press and the letter: the menu loop still sees
+  // Alt first, and the letter is not flushed with the keys before it.
+  Keyboard k;
+  k.Accept(Key('q'), 0);
+  k.Accept(Of(EventType::kAltPress), 0);
+  k.Accept(Key('b', 0, kModAlt), 0);
+  ASSERT_TRUE(k.AltHeld(1));
+  k.FlushKeys();
+  k.ClearAltState();
+  EXPECT_EQ(Drain(k), (std::vector<PcKey>{{'b', 0}}));
+  // Nobody looking at Alt: the key comes as Alt+B once the wait is over.
+  Keyboard screen;
+  screen.Accept(Of(EventType::kAltPress), 0);
+  screen.Accept(Key('b', 0, kModAlt), 0);
+  ASSERT_TRUE(screen.NextDeadline());
+  screen.Expire(Keyboard::kPrefixAltMs - 1);
+  EXPECT_FALSE(screen.HasKey());
+  screen.Expire(Keyboard::kPrefixAltMs);
+  EXPECT_EQ(Drain(screen), (std::vector<PcKey>{{0, 48}}));
+  // The whole chord, Alt let go too, before anybody looked: still held.
+  Keyboard chord;
+  chord.Accept(Of(EventType::kAltPress), 0);
+  chord.Accept(Key('b', 0, kModAlt), 0);
+  chord.Accept(Of(EventType::kAltRelease), 1);
+  EXPECT_FALSE(chord.HasKey());
+  ASSERT_TRUE(chord.AltHeld(2));
+  chord.ClearAltState();
+  EXPECT_EQ(Drain(chord), (std::vector<PcKey>{{'b', 0}}));
+  // Once Alt was seen, keys typed with it are combinations at once, and
+  // letting go of Alt ends it.
+  Keyboard seen;
+  seen.Accept(Of(EventType::kAltPress), 0);
+  ASSERT_TRUE(seen.AltHeld(0));
+  seen.Accept(Key('b', 0, kModAlt), 1);
+  seen.Accept(Of(EventType::kAltRelease), 2);
+  EXPECT_FALSE(seen.AltHeld(2));
+  EXPECT_EQ(Drain(seen), (std::vector<PcKey>{{0, 48}}));
+}
+
+TEST(Keyboard, ConsoleAltSeenByThePollTakesOverAPrefixedLetter) {
+  Keyboard k;
+  k.Accept(Key('s', 0, kModAlt, true), 0);
+  k.PolledShift(Keyboard::kAltBit, 10);
+  ASSERT_TRUE(k.AltHeld(10));
+  k.FlushKeys();
+  k.ClearAltState();
+  EXPECT_EQ(Drain(k), (std::vector<PcKey>{{'s', 0}}));
+}
+
 TEST(Keyboard, F10IsABareAltTap) {
   Keyboard k;
   k.Accept(Key(0, scan::kF10), 0);

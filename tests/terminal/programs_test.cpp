@@ -216,3 +216,29 @@ TEST(Programs, KittyAltPressOpensTheBar) {
 
 }  // namespace
 }  // namespace cv3
+
+namespace cv3 {
+namespace {
+
+TEST(Programs, AltAndItsLetterInOneReadStillOpenTheTitle) {
+  // A slow link can bring a whole Alt+B in one read, with the kitty protocol
+  // or as an Esc prefix.
+  for (const bool kitty : {true, false}) {
+    SCOPED_TRACE(kitty ? "kitty" : "Esc prefix");
+    SuiteRoot root;
+    PtyTerm term(25, 80);
+    term.answer_kitty = kitty;
+    ASSERT_TRUE(term.Spawn({kBin + "/cv3rc"}, root.Env()));
+    ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Standard Calculator"); }));
+    term.Send(kitty ? "x\x1b[57443;3u\x1b[98;3u\x1b[98;3:3u\x1b[57443;1:3u"
+                    : "x\x1b"
+                      "b");
+    ASSERT_TRUE(
+        term.PumpUntilFrame([&] { return term.Row(3).find("Hexadecimal") != std::string::npos; }));
+    kill(term.pid(), SIGTERM);
+    ASSERT_TRUE(term.WaitExit());
+  }
+}
+
+}  // namespace
+}  // namespace cv3
