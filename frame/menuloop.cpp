@@ -8,9 +8,7 @@ namespace cv3 {
 void RedrawMenuBar(Machine& m, const MenuTables& tables) {
   std::int16_t a = 2, b = 0, c = 0, d = 0;
   MouseDriver(m, a, b, c, d, 1);
-  m.console.SetColor(0, 7);
-  m.console.Locate(1, 1);
-  m.console.PrintText(tables.bar);
+  DrawMenuBar(m, tables.bar);
   a = 1;
   MouseDriver(m, a, b, c, d, 1);
 }

@@ -196,6 +196,12 @@ InputResult Console::InputValue(std::string_view prompt, InputType type) {
   for (;;) {
     PrintText(prompt);
     std::string line;
+    // Takes the last typed character back off the line and the screen.
+    auto erase_last = [&] {
+      line.pop_back();
+      BackOneCell();
+      s.Put(s.cursor_row, s.cursor_col, ' ', Attribute());
+    };
     s.cursor_visible = true;
     for (;;) {
       WaitForKey();
@@ -203,19 +209,12 @@ InputResult Console::InputValue(std::string_view prompt, InputType type) {
       if (key.ch == 0) continue;  // keys without a character do nothing here
       if (key.ch == kReturn) break;
       if (key.ch == 8) {
-        if (line.empty()) continue;
-        line.pop_back();
-        BackOneCell();
-        s.Put(s.cursor_row, s.cursor_col, ' ', Attribute());
+        if (!line.empty()) erase_last();
         continue;
       }
       if (key.ch == 27) {
         // Esc wipes the typed line, as the PC's line input did.
-        while (!line.empty()) {
-          line.pop_back();
-          BackOneCell();
-          s.Put(s.cursor_row, s.cursor_col, ' ', Attribute());
-        }
+        while (!line.empty()) erase_last();
         continue;
       }
       if (key.ch < 32 || static_cast<int>(line.size()) >= kMaxInputLength) continue;
