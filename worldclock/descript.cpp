@@ -4,7 +4,7 @@
 #include <string>
 
 #include "frame/startup.h"
-#include "services/util.h"
+#include "services/util_viewer.h"
 #include "toolkit/input.h"
 #include "toolkit/wipe.h"
 #include "worldclock/time.h"

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "services/util.h"
+#include "services/util_screen.h"
+#include "services/util_viewer.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {

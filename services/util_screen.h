@@ -1,0 +1,37 @@
+// The shared utility module of the suite: the small screen, sound and timing
+// operations its windows share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/machine.h"
+
+namespace cv3 {
+
+// Text at (row, column) in the colours; column 0 centres it on the screen,
+// a negative column centres it on column |column|.
+void PrintAt(Machine& m, int row, int column, int foreground, int background,
+             std::string_view text);
+// Scrolls rows top-bottom, columns left-right by `lines`: up for direction 1,
+// down for -1. The freed rows take the attribute of the cell above and left
+// of the rectangle, and `text` is written into the freed row in it.
+void ScrollRegion(Machine& m, int top, int left, int bottom, int right, int lines, int direction,
+                  std::string_view text);
+// Three short tones: the viewer's "no".
+void RefusalTone(Machine& m);
+// Waits n seconds by the clock's seconds since midnight, across midnight too.
+// Keys typed meanwhile stay in the buffer.
+void WaitSeconds(Machine& m, int n);
+
+// Blocks until input arrives or ms have passed; what arrives goes to the key
+// buffer and stays there.
+void BlockFor(Machine& m, std::int64_t ms);
+// Milliseconds until the clock's tick count next changes.
+std::int64_t MsToNextTick(Machine& m);
+// InKey until it returns a key code.
+std::string WaitForKeyCode(Machine& m);
+
+}  // namespace cv3

@@ -1,0 +1,34 @@
+// The shared utility module of the suite: the read-only text viewer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/machine.h"
+
+namespace cv3 {
+
+// Lines numbered from 1: line i is lines[i - 1]; the capacity is the size the
+// caller gives the list.
+using LineList = std::vector<std::string>;
+
+// Loads the file into a list of `capacity` lines and shows it in a framed
+// window until Esc (modes 1 and 2 scroll by themselves). count is set as
+// LoadTextLines sets it; with 0 nothing is drawn. A file longer than the
+// list shows its first capacity - 1 lines and a row of asterisks.
+void ViewTextFile(Machine& m, std::string_view file_name, int capacity, int top, int left,
+                  int text_foreground, int frame_foreground, int background, int frame_style,
+                  std::int16_t& count, int visible, int width, std::string_view title, int mode);
+// Reads the file's lines into the list. count: 0 no file (or an empty one),
+// c > 0 the number of lines read, -c the list was filled before the end.
+void LoadTextLines(Machine& m, std::string_view file_name, std::int16_t& count, LineList& lines);
+// The window over the first `count` lines of the list (count >= 1).
+void ViewLines(Machine& m, int top, int left, int text_foreground, int frame_foreground,
+               int background, int frame_style, int count, int visible, int width,
+               const LineList& lines, std::string_view title, int mode);
+// Whether a directory entry of any kind (file, hidden or system file,
+// directory) matches the name; * and ? in its last part match as in DOS.
+bool FileExists(Machine& m, std::string_view name);
+}  // namespace cv3
