@@ -8,6 +8,7 @@
 #include "frame/showtims.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
+#include "toolkit/colors.h"
 #include "toolkit/input.h"
 #include "toolkit/wipe.h"
 
@@ -56,12 +57,30 @@ void WaitForEnter(Machine& m) {
   }
 }
 
+void OpenFunctionWindow(Machine& m, std::string_view title, std::string_view prompt) {
+  WipeWorkArea(m);
+  DrawBox(m, 5, 10, 10, 70, 6, kTextForeground, kWorkBackground, "");
+  Center(m, title, 3);
+  Center(m, prompt, 6);
+}
+
+void ContinueAfterPrintOut(Machine& m, Continue key) {
+  Wipe(m, 10, 14, 10, 70, kWorkBackground);
+  if (key == Continue::kEnter) {
+    Center(m, "Press ENTER to continue.", 12);
+    WaitForEnter(m);
+  } else {
+    Center(m, "Press any key to continue.", 12);
+    WaitForAnyKey(m);
+  }
+}
+
 void StandardCalculator(Machine& m) {
   Console& c = m.console;
   MouseOff(m);
   for (;;) {
-    c.SetColor(14, 1);
-    Wipe(m, 1, 25, 0, 81, 1);
+    UseTextColors(m);
+    WipeWorkArea(m);
     ShowBanner(m);
     Center(m, "Standard Calculator", 3);
     DrawBox(m, 4, 10, 15, 70, 2, 14, 1, "");
@@ -111,10 +130,10 @@ void StandardCalculator(Machine& m) {
 void FractionConverter(Machine& m) {
   Console& c = m.console;
   // The start-up leaves these colours; set here so the screen stands alone.
-  c.SetColor(14, 1);
+  UseTextColors(m);
   for (;;) {
     MouseOff(m);
-    Wipe(m, 1, 25, 0, 81, 1);
+    WipeWorkArea(m);
     DrawBox(m, 3, 10, 10, 70, 6, 14, 1, "");
     c.Locate(5, 29);
     const auto numerator = static_cast<std::int16_t>(
@@ -142,13 +161,11 @@ void FractionConverter(Machine& m) {
       p.PrinterLine(".");
     });
     if (!printed) continue;
-    Wipe(m, 10, 14, 10, 70, 1);
-    Center(m, "Press ENTER to continue.", 12);
-    WaitForEnter(m);
-    Wipe(m, 1, 25, 0, 81, 1);
+    ContinueAfterPrintOut(m, Continue::kEnter);
+    WipeWorkArea(m);
     MouseOn(m);
   }
-  Wipe(m, 1, 25, 0, 81, 1);
+  WipeWorkArea(m);
   MouseOn(m);
 }
 

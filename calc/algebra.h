@@ -17,6 +17,15 @@ namespace cv3 {
 void StandardCalculator(Machine& m);
 void FractionConverter(Machine& m);
 
+// The window of the function screens: rows 2-24 blanked, the frame, the
+// title on row 3 and the prompt on row 6.
+void OpenFunctionWindow(Machine& m, std::string_view title, std::string_view prompt);
+
+// After a print-out: the question's rows blanked, the continue prompt on
+// row 12, and the wait for Enter or for any key.
+enum class Continue { kEnter, kAnyKey };
+void ContinueAfterPrintOut(Machine& m, Continue key);
+
 // Waits until a key comes and takes it, whatever it is.
 void WaitForAnyKey(Machine& m);
 // Takes keys until Enter comes; the others are thrown away.

@@ -5,6 +5,7 @@
 #include "calc/algebra.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
+#include "toolkit/colors.h"
 #include "toolkit/input.h"
 #include "toolkit/numtext.h"
 #include "toolkit/printer.h"
@@ -33,12 +34,9 @@ void RunBaseScreen(Machine& m, const BaseScreen& screen) {
   Console& c = m.console;
   MouseOff(m);
   // The start-up leaves these colours; set here so the screen stands alone.
-  c.SetColor(14, 1);
+  UseTextColors(m);
   for (;;) {
-    Wipe(m, 1, 25, 0, 81, 1);
-    DrawBox(m, 5, 10, 10, 70, 6, 14, 1, "");
-    Center(m, screen.title, 3);
-    Center(m, "What is the base-10 number?  ", 6);
+    OpenFunctionWindow(m, screen.title, "What is the base-10 number?  ");
     const auto number = static_cast<std::int32_t>(c.InputValue("", InputType::kInt32).number);
     if (number == 0) return;
 
@@ -58,9 +56,7 @@ void RunBaseScreen(Machine& m, const BaseScreen& screen) {
       p.PrinterLine(digits);
     });
     if (!printed) continue;
-    Wipe(m, 10, 14, 10, 70, 1);
-    Center(m, "Press ENTER to continue.", 12);
-    WaitForEnter(m);
+    ContinueAfterPrintOut(m, Continue::kEnter);
   }
 }
 

@@ -6,8 +6,7 @@
 #include "calc/base.h"
 #include "calc/degrad.h"
 #include "calc/trig.h"
-#include "frame/menuloop.h"
-#include "frame/startup.h"
+#include "frame/menuprog.h"
 
 namespace cv3 {
 
@@ -44,55 +43,33 @@ constexpr MenuItemDef kExitMenu[] = {{"Exit To DOS", 9, 1, 0},
 constexpr MenuDef kMenus[] = {
     {21, kStandardMenu}, {13, kBaseMenu}, {20, kTrigMenu}, {21, kExitMenu}};
 
-using Screen = void (*)(Machine&);
-struct Action {
-  std::int16_t menu, item;
-  Screen screen;             // a function screen, or null for an exit
-  std::string_view sibling;  // the exit's hand-over, empty for the shell
+constexpr DispatchRow<NoState> kDispatch[] = {
+    {1, 1, Restarting<StandardCalculator>},
+    {1, 3, Restarting<FractionConverter>},
+    {2, 1, Restarting<DecimalToHex>},
+    {2, 3, Restarting<DecimalToOctal>},
+    {2, 5, Restarting<DecimalToBinary>},
+    {3, 1, Restarting<ArctangentCalculator>},
+    {3, 2, Restarting<CosineCalculator>},
+    {3, 3, Restarting<ExponentCalculator>},
+    {3, 4, Restarting<LogarithmCalculator>},
+    {3, 5, Restarting<SineCalculator>},
+    {3, 6, Restarting<SquareRootCalculator>},
+    {3, 7, Restarting<TangentCalculator>},
+    {3, 8, Restarting<DegreesToRadians>},
+    {3, 9, Restarting<RadiansToDegrees>},
+    {4, 1, nullptr, kToShell},
+    {4, 3, nullptr, HandOver(Sibling::kConversions, ScreenReset::kWipeWorkArea)},
+    {4, 5, nullptr, HandOver(Sibling::kMainMenu, ScreenReset::kWipeWorkArea)},
 };
-constexpr Action kDispatch[] = {
-    {1, 1, StandardCalculator, {}},
-    {1, 3, FractionConverter, {}},
-    {2, 1, DecimalToHex, {}},
-    {2, 3, DecimalToOctal, {}},
-    {2, 5, DecimalToBinary, {}},
-    {3, 1, ArctangentCalculator, {}},
-    {3, 2, CosineCalculator, {}},
-    {3, 3, ExponentCalculator, {}},
-    {3, 4, LogarithmCalculator, {}},
-    {3, 5, SineCalculator, {}},
-    {3, 6, SquareRootCalculator, {}},
-    {3, 7, TangentCalculator, {}},
-    {3, 8, DegreesToRadians, {}},
-    {3, 9, RadiansToDegrees, {}},
-    {4, 1, nullptr, {}},
-    {4, 3, nullptr, kConversionsTail},
-    {4, 5, nullptr, kMainMenuTail},
-};
+
+// Every function screen ends in a restart.
+constexpr MenuProgram<NoState> kCalculator = {kBar, kTitleHot, kMenus, kDispatch};
 
 }  // namespace
 
-void LoadCalculatorMenus(MenuTables& tables) { LoadMenus(tables, kBar, kTitleHot, kMenus); }
+void LoadCalculatorMenus(MenuTables& tables) { LoadProgramMenus(kCalculator, tables); }
 
-void RunCalculator(Machine& m) {
-  // Every function screen ends in a restart: back through the whole start-up,
-  // as a value, so a long sitting never grows the stack.
-  for (;;) {
-    MenuTables tables;
-    const Switches switches = StartUp(m, kBar, [&tables] { LoadCalculatorMenus(tables); });
-    const MenuChoice choice =
-        RunMenuLoop(m, tables, switches, [](std::int16_t menu, std::int16_t item) {
-          return FindAction(kDispatch, menu, item) != nullptr;
-        });
-    const Action* a = FindAction(kDispatch, choice.menu, choice.item);
-    if (a->screen) {
-      a->screen(m);
-    } else if (a->sibling.empty()) {
-      ExitToShell(m);
-    } else {
-      StartSibling(m, a->sibling, ScreenReset::kWipeWorkArea);
-    }
-  }
-}
+void RunCalculator(Machine& m) { RunMenuProgram(m, kCalculator); }
 
 }  // namespace cv3

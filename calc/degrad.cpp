@@ -8,6 +8,7 @@
 #include "calc/trig.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
+#include "toolkit/colors.h"
 #include "toolkit/input.h"
 #include "toolkit/numtext.h"
 #include "toolkit/printer.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr char kDegreeSign = '\xF8';  // code 248 of code page 437
 
 float ToRadians(float degrees) { return degrees * kDegreeFactor; }
-float ToDegrees(float radians) { return radians * 180 / 3.141593f; }
+float ToDegrees(float radians) { return radians * 180 / kPi; }
 
 void ShowRadians(Console& c, float result) {
   c.PrintText("The radian value is: ");
@@ -58,16 +59,16 @@ constexpr AngleScreen kRadiansScreen = {"Enter the radian value: ", InputType::k
 void RunAngleScreen(Machine& m, const AngleScreen& screen) {
   Console& c = m.console;
   // The start-up leaves these colours; set here so the screen stands alone.
-  c.SetColor(14, 1);
+  UseTextColors(m);
   for (;;) {
     MouseOff(m);
-    Wipe(m, 1, 25, 0, 81, 1);
+    WipeWorkArea(m);
     DrawBox(m, 3, 10, 7, 70, 6, 14, 1, "");
     c.Locate(4, 29);
     // Both input types are exact in single precision.
     const auto entry = static_cast<float>(c.InputValue(screen.prompt, screen.input).number);
     if (entry == 0) {
-      Wipe(m, 1, 25, 0, 81, 1);
+      WipeWorkArea(m);
       MouseOn(m);
       return;
     }
@@ -79,10 +80,8 @@ void RunAngleScreen(Machine& m, const AngleScreen& screen) {
     const bool printed = PrintOutSequence(m, kAskComputation, AnswerRead::kKey,
                                           [&](Console& p) { screen.print(p, entry, result); });
     if (!printed) continue;
-    Wipe(m, 10, 14, 10, 70, 1);
-    Center(m, "Press any key to continue.", 12);
-    WaitForAnyKey(m);
-    Wipe(m, 1, 25, 0, 81, 1);
+    ContinueAfterPrintOut(m, Continue::kAnyKey);
+    WipeWorkArea(m);
   }
 }
 

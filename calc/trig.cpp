@@ -9,6 +9,7 @@
 #include "calc/algebra.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
+#include "toolkit/colors.h"
 #include "toolkit/input.h"
 #include "toolkit/printer.h"
 #include "toolkit/wipe.h"
@@ -27,7 +28,7 @@ float AngleOf(std::int32_t degrees) { return static_cast<float>(degrees) * kDegr
 
 Values Arctangent(std::int32_t x) {
   const float a = std::atan(static_cast<float>(x));
-  return {a, a * 180 / 3.141593f};
+  return {a, a * 180 / kPi};
 }
 Values Cosine(std::int32_t x) { return {std::cos(AngleOf(x)), 0}; }
 // The only double-precision result. Beyond e^709 it is infinite and shows as
@@ -131,12 +132,9 @@ void RunFunctionScreen(Machine& m, const FunctionScreen& screen) {
   Console& c = m.console;
   MouseOff(m);
   // The start-up leaves these colours; set here so the screen stands alone.
-  c.SetColor(14, 1);
+  UseTextColors(m);
   for (;;) {
-    Wipe(m, 1, 25, 0, 81, 1);
-    DrawBox(m, 5, 10, 10, 70, 6, 14, 1, "");
-    Center(m, screen.title, 3);
-    Center(m, screen.prompt, 6);
+    OpenFunctionWindow(m, screen.title, screen.prompt);
     const auto x = static_cast<std::int32_t>(c.InputValue("", screen.input).number);
     if (x == 0) {
       MouseOn(m);
@@ -150,9 +148,7 @@ void RunFunctionScreen(Machine& m, const FunctionScreen& screen) {
       for (const ResultLine& line : screen.printed) PrintResultLine(p, screen, line, x, values);
     });
     if (!printed) continue;
-    Wipe(m, 10, 14, 10, 70, 1);
-    Center(m, "Press ENTER to continue.", 12);
-    WaitForEnter(m);
+    ContinueAfterPrintOut(m, Continue::kEnter);
   }
 }
 

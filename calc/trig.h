@@ -6,8 +6,10 @@
 
 namespace cv3 {
 
-// Whole degrees to radians, in single precision with the calculator's own pi.
-inline constexpr float kDegreeFactor = 3.141593f / 180;
+// The calculator's own pi, in single precision, and whole degrees to radians
+// with it.
+inline constexpr float kPi = 3.141593f;
+inline constexpr float kDegreeFactor = kPi / 180;
 
 // Each screen runs its cycles until the user enters 0 and then returns; the
 // program's main loop restarts the program from its start-up.

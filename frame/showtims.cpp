@@ -6,6 +6,7 @@
 #include "frame/weekday1.h"
 #include "services/util.h"
 #include "toolkit/center.h"
+#include "toolkit/colors.h"
 #include "toolkit/numtext.h"
 
 namespace cv3 {
@@ -15,14 +16,14 @@ static_assert(kBannerText.substr(0, 18) == "Corvane III       ");
 static_assert(kBannerText.substr(60) == "        Version 3.10");
 
 void ShowBanner(Machine& m) {
-  m.console.SetColor(0, 7);
+  UseBarColors(m);
   Center(m, kBannerText, 25);
-  m.console.SetColor(14, 1);
+  UseTextColors(m);
 }
 
 void UpdateClockLine(Machine& m) {
   Console& c = m.console;
-  c.SetColor(14, 1);
+  UseTextColors(m);
   c.Locate(2, 68);
   const std::string t = c.Now();
   const int hour = static_cast<int>(ValueOf(std::string_view(t).substr(0, 2)));

@@ -1,13 +1,12 @@
 #include "frame/startup.h"
 
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 
 #include "frame/showtims.h"
+#include "toolkit/colors.h"
 #include "toolkit/input.h"
 #include "toolkit/program.h"
-#include "toolkit/wipe.h"
+#include "toolkit/textfile.h"
 
 namespace cv3 {
 namespace {
@@ -15,7 +14,7 @@ namespace {
 constexpr std::string_view kConfigFile = "c:\\cv3.cfg";
 
 void PrepareScreen(Machine& m, const Switches& s) {
-  m.console.SetColor(14, 1);
+  UseTextColors(m);
   m.console.SetScreenRows(s.rows);
   m.console.ClearScreen();
 }
@@ -38,7 +37,7 @@ Switches ReadSwitches(std::string_view tail) {
 }
 
 void DrawMenuBar(Machine& m, std::string_view bar_text) {
-  m.console.SetColor(0, 7);
+  UseBarColors(m);
   m.console.Locate(1, 1);
   m.console.PrintText(bar_text);
 }
@@ -49,7 +48,7 @@ void StartUpScreen(Machine& m, const Switches& s, std::string_view bar_text) {
 }
 
 Switches StartUp(Machine& m, std::string_view bar_text, const std::function<void()>& load_tables) {
-  m.console.SetColor(14, 1);
+  UseTextColors(m);
   const Switches s = ReadSwitches(m.console.CommandTail());
   PrepareScreen(m, s);
   if (load_tables) load_tables();
@@ -58,13 +57,7 @@ Switches StartUp(Machine& m, std::string_view bar_text, const std::function<void
 }
 
 std::string ReadInstallDrive(Machine& m) {
-  const DosPath p = m.drives.Resolve(kConfigFile, true);
-  if (!p.ok()) m.console.Fault(p.error, kConfigFile);
-  // A folder by that name is no file to open.
-  std::error_code ec;
-  std::ifstream in;
-  if (!std::filesystem::is_directory(p.host, ec)) in.open(p.host, std::ios::binary);
-  if (!in.is_open()) m.console.Fault(kFileNotFound, kConfigFile);
+  std::ifstream in = OpenTextFile(m, kConfigFile, kFileNotFound);
   // The first line is read before the end of the file is looked at, so an
   // empty file is the end-of-file fault.
   std::string line;
@@ -78,14 +71,14 @@ void StartSibling(Machine& m, std::string_view path_tail, ScreenReset reset) {
   MouseOff(m);
   switch (reset) {
     case ScreenReset::kShellLook:
-      m.console.SetColor(7, 0);
+      UseShellColors(m);
       m.console.ClearScreen();
       break;
     case ScreenReset::kWipeWorkArea:
-      Wipe(m, 1, 25, 0, 81, 1);
+      WipeWorkArea(m);
       break;
     case ScreenReset::kBlueClear:
-      m.console.SetColor(14, 1);
+      UseTextColors(m);
       m.console.ClearScreen();
       break;
   }
@@ -95,7 +88,7 @@ void StartSibling(Machine& m, std::string_view path_tail, ScreenReset reset) {
 
 void ExitToShell(Machine& m) {
   MouseOff(m);
-  m.console.SetColor(7, 0);
+  UseShellColors(m);
   m.console.ClearScreen();
   m.console.EndProgram();
 }

@@ -3,6 +3,8 @@
 // shell, or a hand-over to another program of the suite).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -47,9 +49,24 @@ enum class ScreenReset {
   kBlueClear,     // colours 14 on 1, screen cleared
 };
 
-// Sibling programs, as paths behind the install drive's letter.
-inline constexpr std::string_view kMainMenuTail = ":\\corv310\\cv310";
-inline constexpr std::string_view kConversionsTail = ":\\corv310\\cv3cl";
+// The programs of the suite, as paths behind the install drive's letter.
+enum class Sibling : std::uint8_t {
+  kMainMenu,
+  kConversions,
+  kCalculator,
+  kWorldClock,
+  kSystemInformation,
+  kVolumeLabel,
+};
+inline constexpr std::string_view kSiblingTails[] = {
+    ":\\corv310\\cv310", ":\\corv310\\cv3cl", ":\\corv310\\cv3rc",
+    ":\\corv310\\cv3wc", ":\\corv310\\cv3si", ":\\corv310\\cv3rv",
+};
+constexpr std::string_view SiblingTail(Sibling s) {
+  return kSiblingTails[static_cast<std::size_t>(s)];
+}
+inline constexpr std::string_view kMainMenuTail = SiblingTail(Sibling::kMainMenu);
+inline constexpr std::string_view kConversionsTail = SiblingTail(Sibling::kConversions);
 
 // Hides the mouse cursor, resets the screen, and hands over to the program at
 // the install drive followed by path_tail.

@@ -1,17 +1,18 @@
 #include "launcher/launcher.h"
 
 #include <array>
-#include <string>
+#include <string_view>
 
-#include "frame/menuloop.h"
-#include "frame/startup.h"
+#include "frame/menuprog.h"
 
 namespace cv3 {
 
 namespace {
 
 // "Exit" stands at column 76, as in the other programs' bars.
-const std::string kBar = " Programs" + std::string(66, ' ') + "Exit ";
+constexpr std::string_view kBar =
+    " Programs                                                                  Exit ";
+static_assert(kBar.size() == 80 && kBar.substr(75, 4) == "Exit");
 constexpr std::array<std::int16_t, 2> kTitleHot = {1, 2};
 
 constexpr MenuItemDef kProgramsMenu[] = {
@@ -20,31 +21,24 @@ constexpr MenuItemDef kProgramsMenu[] = {
 constexpr MenuItemDef kExitMenu[] = {{"Exit To DOS", 9, 1, 0}};
 constexpr MenuDef kMenus[] = {{20, kProgramsMenu}, {13, kExitMenu}};
 
-struct Action {
-  std::int16_t menu, item;
-  std::string_view program;  // path tail on the install drive; empty: the shell
+// A program is handed over after the shell look, so it starts on a clean
+// screen.
+constexpr Next Start(Sibling program) { return HandOver(program, ScreenReset::kShellLook); }
+constexpr DispatchRow<NoState> kDispatch[] = {
+    {1, 1, nullptr, Start(Sibling::kCalculator)},
+    {1, 2, nullptr, Start(Sibling::kWorldClock)},
+    {1, 3, nullptr, Start(Sibling::kSystemInformation)},
+    {1, 4, nullptr, Start(Sibling::kVolumeLabel)},
+    {1, 6, nullptr, Start(Sibling::kConversions)},
+    {2, 1, nullptr, kToShell},
 };
-constexpr Action kDispatch[] = {
-    {1, 1, ":\\corv310\\cv3rc"}, {1, 2, ":\\corv310\\cv3wc"}, {1, 3, ":\\corv310\\cv3si"},
-    {1, 4, ":\\corv310\\cv3rv"}, {1, 6, ":\\corv310\\cv3cl"}, {2, 1, {}},
-};
+
+constexpr MenuProgram<NoState> kLauncher = {kBar, kTitleHot, kMenus, kDispatch};
 
 }  // namespace
 
-void LoadLauncherMenus(MenuTables& tables) { LoadMenus(tables, kBar, kTitleHot, kMenus); }
+void LoadLauncherMenus(MenuTables& tables) { LoadProgramMenus(kLauncher, tables); }
 
-void RunLauncher(Machine& m) {
-  MenuTables tables;
-  const Switches switches = StartUp(m, kBar, [&tables] { LoadLauncherMenus(tables); });
-  const MenuChoice choice =
-      RunMenuLoop(m, tables, switches, [](std::int16_t menu, std::int16_t item) {
-        return FindAction(kDispatch, menu, item) != nullptr;
-      });
-  const Action* a = FindAction(kDispatch, choice.menu, choice.item);
-  if (a->program.empty()) ExitToShell(m);
-  // The shell look first, so the program handed over to starts on a clean
-  // screen.
-  StartSibling(m, a->program, ScreenReset::kShellLook);
-}
+void RunLauncher(Machine& m) { RunMenuProgram(m, kLauncher); }
 
 }  // namespace cv3

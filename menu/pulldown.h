@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/colors.h"
 #include "toolkit/machine.h"
 
 namespace cv3 {
@@ -60,10 +61,10 @@ void LoadMenus(MenuTables& tables, std::string_view bar, std::span<const std::in
 struct MenuStyle {
   std::int16_t bar_row = 1;
   std::int16_t bar_column = 1;
-  std::int16_t normal = 112;  // bar, drop-down box and items
-  std::int16_t hot = 124;     // its low four bits colour the hot letters
-  std::int16_t selected = 7;  // highlighted title and item
-  std::int16_t disabled = 7;  // items that cannot be chosen
+  std::int16_t normal = kBarAttribute;         // bar, drop-down box and items
+  std::int16_t hot = kHotAttribute;            // its low four bits colour the hot letters
+  std::int16_t selected = kSelectedAttribute;  // highlighted title and item
+  std::int16_t disabled = 7;                   // items that cannot be chosen
 };
 
 // Runs the menu once. start_menu is the title current at the start; menu is

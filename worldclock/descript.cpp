@@ -6,7 +6,7 @@
 #include "frame/startup.h"
 #include "services/util_viewer.h"
 #include "toolkit/input.h"
-#include "toolkit/wipe.h"
+#include "toolkit/colors.h"
 #include "worldclock/time.h"
 
 namespace cv3 {
@@ -46,7 +46,7 @@ void ShowCityDescription(Machine& m, int k) {
   std::int16_t count = 0;
   ViewTextFile(m, path, kCapacity, kTop, kLeft, kForeground, kForeground, kBackground, kFrameStyle,
                count, kVisible, kWidth, "", kManual);
-  Wipe(m, 1, 25, 0, 81, 1);
+  WipeWorkArea(m);
   MouseOn(m);
 }
 

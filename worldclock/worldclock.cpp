@@ -1,9 +1,10 @@
 #include "worldclock/worldclock.h"
 
 #include <array>
+#include <cstddef>
+#include <utility>
 
-#include "frame/menuloop.h"
-#include "frame/startup.h"
+#include "frame/menuprog.h"
 #include "toolkit/input.h"
 #include "worldclock/descript.h"
 #include "worldclock/time.h"
@@ -40,56 +41,48 @@ constexpr MenuDef kMenus[] = {{18, kCityMenu}, {18, kCityMenu}, {21, kExitMenu}}
 
 constexpr std::int16_t kDescriptionsMenu = 1, kTimeZoneMenu = 2, kExitMenuNumber = 3;
 
-struct ExitAction {
-  std::int16_t item;
-  std::string_view sibling;  // the hand-over's path tail; empty: the shell
-};
-constexpr ExitAction kExits[] = {{1, {}}, {3, kMainMenuTail}, {5, kConversionsTail}};
-
-bool IsCity(std::int16_t item) { return item >= 1 && item <= kCityCount; }
-
-bool Acts(std::int16_t menu, std::int16_t item) {
-  if (menu == kDescriptionsMenu || menu == kTimeZoneMenu) return IsCity(item);
-  if (menu != kExitMenuNumber) return false;
-  for (const ExitAction& e : kExits) {
-    if (e.item == item) return true;
-  }
-  return false;
+// A description returns into the running loop: the bar is redrawn and the
+// title current at the choice stays current.
+Next Describe(Machine& m, WorldClockState&, std::int16_t item) {
+  ShowCityDescription(m, item);
+  return kStay;
 }
+
+// The world clock screen ends in a restart.
+Next ShowHomeClock(Machine& m, WorldClockState& clock, std::int16_t item) {
+  MouseOff(m);
+  m.console.ClearScreen();
+  SelectHomeCity(m, clock, item);
+  ShowWorldClock(m, clock);
+  return kRestart;
+}
+
+constexpr Next ToSibling(Sibling s) { return HandOver(s, ScreenReset::kShellLook); }
+
+// Rows for the sixteen cities of a city menu; items beyond them start nothing.
+template <std::size_t... I>
+constexpr std::array<DispatchRow<WorldClockState>, 2 * kCityCount + 3> MakeDispatch(
+    std::index_sequence<I...>) {
+  return {{
+      {kDescriptionsMenu, static_cast<std::int16_t>(I + 1), Describe}...,
+      {kTimeZoneMenu, static_cast<std::int16_t>(I + 1), ShowHomeClock}...,
+      {kExitMenuNumber, 1, nullptr, kToShell},
+      {kExitMenuNumber, 3, nullptr, ToSibling(Sibling::kMainMenu)},
+      {kExitMenuNumber, 5, nullptr, ToSibling(Sibling::kConversions)},
+  }};
+}
+constexpr auto kDispatch = MakeDispatch(std::make_index_sequence<kCityCount>());
+
+constexpr MenuProgram<WorldClockState> kWorldClock = {kBar, kTitleHot, kMenus, kDispatch};
 
 }  // namespace
 
-void LoadWorldClockMenus(MenuTables& tables) { LoadMenus(tables, kBar, kTitleHot, kMenus); }
+void LoadWorldClockMenus(MenuTables& tables) { LoadProgramMenus(kWorldClock, tables); }
 
 void RunWorldClock(Machine& m) {
   // The home city and GMT hour outlive the restarts.
   WorldClockState clock;
-  // The world clock screen ends in a restart: back through the whole
-  // start-up, as a value, so a long sitting never grows the stack.
-  for (;;) {
-    MenuTables tables;
-    const Switches switches = StartUp(m, kBar, [&tables] { LoadWorldClockMenus(tables); });
-    MenuChoice choice = RunMenuLoop(m, tables, switches, Acts);
-    // A description returns into the running loop: the bar is redrawn and
-    // the title current at the choice stays current.
-    while (choice.menu == kDescriptionsMenu) {
-      ShowCityDescription(m, choice.item);
-      RedrawMenuBar(m, tables);
-      choice = RunMenuLoop(m, tables, switches, Acts, choice.menu);
-    }
-    if (choice.menu == kTimeZoneMenu) {
-      MouseOff(m);
-      m.console.ClearScreen();
-      SelectHomeCity(m, clock, choice.item);
-      ShowWorldClock(m, clock);
-      continue;
-    }
-    for (const ExitAction& e : kExits) {
-      if (e.item != choice.item) continue;
-      if (e.sibling.empty()) ExitToShell(m);
-      StartSibling(m, e.sibling, ScreenReset::kShellLook);
-    }
-  }
+  RunMenuProgram(m, kWorldClock, clock);
 }
 
 }  // namespace cv3

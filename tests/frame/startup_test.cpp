@@ -1,6 +1,7 @@
 #include "frame/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -227,6 +228,16 @@ TEST_F(SiblingTest, WhatCannotBeStartedEndsInTheFaultReport) {
 TEST_F(SiblingTest, AFolderNamedLikeTheConfigurationIsNoFile) {
   fs::remove(root_ / "cv3.cfg");
   fs::create_directory(root_ / "cv3.cfg");
+  const HeadlessResult r = Hand(kConversionsTail, ScreenReset::kShellLook);
+  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.message, "File not found: c:\\cv3.cfg");
+  fs::remove(root_ / "cv3.cfg");
+}
+
+// Opening a FIFO for reading would wait for a writer that never comes.
+TEST_F(SiblingTest, AFifoNamedLikeTheConfigurationIsNoFileAndNeverHangs) {
+  fs::remove(root_ / "cv3.cfg");
+  ASSERT_EQ(::mkfifo((root_ / "cv3.cfg").c_str(), 0600), 0);
   const HeadlessResult r = Hand(kConversionsTail, ScreenReset::kShellLook);
   EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
   EXPECT_EQ(r.end.message, "File not found: c:\\cv3.cfg");
