@@ -7,7 +7,7 @@ add_dependencies(test_terminal termprobe)
 target_compile_definitions(test_terminal PRIVATE CV3_TERMPROBE="$<TARGET_FILE:termprobe>")
 
 # The suite's own programs, driven as a user would in a terminal.
-foreach(p cv310 cv3rc cv3wc)
+foreach(p cv310 cv3rc cv3wc cv3si cv3rv cv3cl)
   if(TARGET ${p})
     add_dependencies(test_terminal ${p})
   endif()

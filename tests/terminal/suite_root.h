@@ -1,0 +1,46 @@
+// A suite root for the programs' terminal tests.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace cv3::testing {
+
+inline const std::string kBin = CV3_BIN_DIR;
+
+// A suite root whose corv310 folder holds the programs just built (links
+// would lead out of the drive, which the drive table refuses).
+class SuiteRoot {
+ public:
+  SuiteRoot() {
+    path_ =
+        (std::filesystem::temp_directory_path() / ("cv3pty-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(path_ + "/corv310");
+    for (const char* p : {"cv310", "cv3rc", "cv3wc", "cv3si", "cv3rv", "cv3cl"}) {
+      if (!std::filesystem::exists(kBin + "/" + p)) continue;
+      std::error_code ec;
+      std::filesystem::create_hard_link(kBin + "/" + p, path_ + "/corv310/" + p, ec);
+      if (ec) std::filesystem::copy_file(kBin + "/" + p, path_ + "/corv310/" + p);
+    }
+    std::ofstream(path_ + "/cv3.cfg") << "C\r\n";
+  }
+  ~SuiteRoot() { std::filesystem::remove_all(path_); }
+  std::vector<std::string> Env() const {
+    return {"CV3_ROOT=" + path_,
+            "TERM=xterm-256color",
+            "COLORTERM=truecolor",
+            "CV3_SOUND=off",
+            "CV3_PRINTER=file:" + path_ + "/printer.txt",
+            "CV3_DRIVES"};
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace cv3::testing
