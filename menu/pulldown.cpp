@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
 #include "toolkit/box.h"
 #include "toolkit/input.h"
 #include "toolkit/video.h"
@@ -21,30 +22,14 @@ constexpr int kDropDownFrame = 2;         // single line
 // Shadows to the right of the box take two more columns.
 constexpr int kRightmostEdge = 78;
 
-// Mouse services and buttons.
-constexpr std::int16_t kShowPointer = 1;
-constexpr std::int16_t kHidePointer = 2;
-constexpr std::int16_t kPointerState = 3;
-constexpr std::int16_t kPressCount = 5;
-constexpr std::int16_t kReleaseCount = 6;
-constexpr std::int16_t kLeftButton = 0;
-constexpr std::int16_t kRightButton = 1;
+// Button states (service 3) the engine acts on.
 constexpr int kLeftAlone = 1;
 constexpr int kRightAlone = 2;
-
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 bool IsSeparator(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   return first != std::string_view::npos && text[first] == kSeparatorMark;
 }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 struct Title {
   int position = 0;  // of its first letter in the bar text, from 1
@@ -60,8 +45,8 @@ struct Pointer {
 
 // Everything one call of the engine keeps while it runs.
 struct Run {
-  Machine& m;
-  MenuTables& t;
+  Machine& machine;
+  MenuTables& tables;
   const MenuStyle& style;
   int mouse_enabled = 1;
   int shadow = 0;
@@ -94,20 +79,22 @@ struct Run {
 // --- Tables -----------------------------------------------------------------
 
 int ItemCount(std::int16_t count) { return count < 0 ? 0 : std::min<int>(count, kMaxItems); }
-int Count(const Run& r, int menu) { return ItemCount(r.t.counts[static_cast<std::size_t>(menu)]); }
+int Count(const Run& r, int menu) {
+  return ItemCount(r.tables.counts[static_cast<std::size_t>(menu)]);
+}
 int Count(const Run& r) { return Count(r, r.menu); }
 
 std::string& Text(Run& r, int item) {
-  return r.t.texts[static_cast<std::size_t>(r.menu)][static_cast<std::size_t>(item)];
+  return r.tables.texts[static_cast<std::size_t>(r.menu)][static_cast<std::size_t>(item)];
 }
 std::int16_t Enabled(const Run& r, int item) {
-  return r.t.enabled[static_cast<std::size_t>(r.menu)][static_cast<std::size_t>(item)];
+  return r.tables.enabled[static_cast<std::size_t>(r.menu)][static_cast<std::size_t>(item)];
 }
 std::int16_t& Mark(Run& r, int item) {
-  return r.t.marks[static_cast<std::size_t>(r.menu)][static_cast<std::size_t>(item)];
+  return r.tables.marks[static_cast<std::size_t>(r.menu)][static_cast<std::size_t>(item)];
 }
 std::int16_t ItemHot(const Run& r, int item) {
-  return r.t.item_hot[static_cast<std::size_t>(r.menu)][static_cast<std::size_t>(item)];
+  return r.tables.item_hot[static_cast<std::size_t>(r.menu)][static_cast<std::size_t>(item)];
 }
 bool Separator(Run& r, int item) {
   return item >= 1 && item <= Count(r) && IsSeparator(Text(r, item));
@@ -116,7 +103,7 @@ bool Separator(Run& r, int item) {
 // A title starts at every non-blank that follows a blank; byte 255 is not a
 // blank, so it keeps the words of one title together.
 void BuildTitles(Run& r) {
-  const std::string& bar = r.t.bar;
+  const std::string& bar = r.tables.bar;
   r.title_count = 0;
   for (std::size_t i = 1; i < bar.size() && r.title_count < kMaxMenus; ++i) {
     if (bar[i] == ' ' || bar[i - 1] != ' ') continue;
@@ -134,8 +121,8 @@ int FirstColumn(const Run& r, int title) {
 // the very end of the bar has no blank after it.
 std::string_view SpanText(const Run& r, int title) {
   const Title& t = r.titles[static_cast<std::size_t>(title)];
-  return std::string_view(r.t.bar).substr(static_cast<std::size_t>(t.position - 2),
-                                          static_cast<std::size_t>(t.length + 2));
+  return std::string_view(r.tables.bar)
+      .substr(static_cast<std::size_t>(t.position - 2), static_cast<std::size_t>(t.length + 2));
 }
 
 // Separators are made harmless, every text is laid into its menu's field.
@@ -151,7 +138,7 @@ void AdjustItems(MenuTables& t) {
         t.enabled[menu][i] = 1;
       }
       std::string field(static_cast<std::size_t>(width), ' ');
-      const std::string trimmed = Trim(text);
+      const std::string_view trimmed = Trim(text, " ");
       if (width > 1) {
         field.replace(1, std::min<std::size_t>(trimmed.size(), static_cast<std::size_t>(width - 1)),
                       trimmed, 0, static_cast<std::size_t>(width - 1));
@@ -165,7 +152,7 @@ void TrimItemsBack(MenuTables& t) {
   for (std::size_t menu = 1; menu <= kMaxMenus; ++menu) {
     const int count = ItemCount(t.counts[menu]);
     for (std::size_t i = 1; i <= static_cast<std::size_t>(count); ++i) {
-      t.texts[menu][i] = Trim(t.texts[menu][i]);
+      t.texts[menu][i] = std::string(Trim(t.texts[menu][i], " "));
     }
   }
 }
@@ -179,26 +166,26 @@ std::int16_t Service(Run& r, std::int16_t service, std::int16_t b = 0) {
   std::int16_t a = service;
   std::int16_t c = 0;
   std::int16_t d = 0;
-  MouseCall(r.m, a, b, c, d, r.mouse_enabled);
+  MouseCall(r.machine, a, b, c, d, r.mouse_enabled);
   return b;
 }
 
 Pointer ReadPointer(Run& r) {
-  std::int16_t a = kPointerState;
+  std::int16_t a = kMouseState;
   std::int16_t b = 0;
   std::int16_t c = 0;
   std::int16_t d = 0;
-  MouseCall(r.m, a, b, c, d, r.mouse_enabled);
+  MouseCall(r.machine, a, b, c, d, r.mouse_enabled);
   return Pointer{b, c / 8 + 1, d / 8 + 1};
 }
 
-int LeftReleases(Run& r) { return Service(r, kReleaseCount, kLeftButton); }
+int LeftReleases(Run& r) { return Service(r, kMouseReleaseCount, kMouseLeft); }
 
-void HidePointer(Run& r) { Service(r, kHidePointer); }
-void ShowPointer(Run& r) { Service(r, kShowPointer); }
+void HidePointer(Run& r) { Service(r, kMouseHide); }
+void ShowPointer(Run& r) { Service(r, kMouseShow); }
 
 void WaitButtonsUp(Run& r) {
-  while (ReadPointer(r).buttons != 0) r.m.pc.WaitInput(-1, WaitKind::kInput);
+  while (ReadPointer(r).buttons != 0) r.machine.pc.WaitInput(-1, WaitKind::kInput);
 }
 
 // --- Drawing ----------------------------------------------------------------
@@ -206,8 +193,8 @@ void WaitButtonsUp(Run& r) {
 void Beep(Run& r) {
   if (r.sound != 1) return;
   HidePointer(r);  // like every drawing operation of the engine
-  r.m.console.Sound(700, 0.2);
-  r.m.console.Sound(880, 0.3);
+  r.machine.console.Sound(700, 0.2);
+  r.machine.console.Sound(880, 0.3);
   ShowPointer(r);
 }
 
@@ -222,10 +209,10 @@ void TitleHighlight(Run& r) {
   r.menu = WrapMenu(r, r.menu);
   HidePointer(r);
   if (r.previous_menu >= 1 && r.previous_menu <= r.title_count) {
-    FastPrint(r.m, SpanText(r, r.previous_menu), r.style.bar_row,
+    FastPrint(r.machine, SpanText(r, r.previous_menu), r.style.bar_row,
               FirstColumn(r, r.previous_menu) - 1, r.style.normal);
   }
-  FastPrint(r.m, SpanText(r, r.menu), r.style.bar_row, FirstColumn(r, r.menu) - 1,
+  FastPrint(r.machine, SpanText(r, r.menu), r.style.bar_row, FirstColumn(r, r.menu) - 1,
             r.style.selected);
   ShowPointer(r);
 }
@@ -236,11 +223,11 @@ void BarHotLetters(Run& r, HotLetters look) {
   const bool coloured = look == HotLetters::kColoured;
   HidePointer(r);
   for (int title = 1; title <= r.title_count; ++title) {
-    const int hot = r.t.title_hot[static_cast<std::size_t>(title)];
+    const int hot = r.tables.title_hot[static_cast<std::size_t>(title)];
     if (hot < 1) continue;
     const int attribute = title == r.menu ? (coloured ? r.hot_on_selected : r.style.selected)
                                           : (coloured ? r.hot_on_normal : r.style.normal);
-    SetAttribute(r.m, r.style.bar_row, FirstColumn(r, title) + hot - 1, attribute);
+    SetAttribute(r.machine, r.style.bar_row, FirstColumn(r, title) + hot - 1, attribute);
   }
   ShowPointer(r);
 }
@@ -249,7 +236,7 @@ void DropDownGeometry(Run& r) {
   r.top = r.style.bar_row + 1;
   r.left = FirstColumn(r, r.menu) - 1;
   r.bottom = r.top + Count(r) + 1;
-  r.right = r.left + r.t.widths[static_cast<std::size_t>(r.menu)] + 1;
+  r.right = r.left + r.tables.widths[static_cast<std::size_t>(r.menu)] + 1;
   if (r.right > kRightmostEdge) {
     r.left -= r.right - kRightmostEdge;
     r.right = kRightmostEdge;
@@ -269,21 +256,22 @@ std::string ItemLook(Run& r, int item) {
 }
 
 void WriteItem(Run& r, int item, int attribute) {
-  FastPrint(r.m, ItemLook(r, item), r.top + item, r.left + 1, attribute);
+  FastPrint(r.machine, ItemLook(r, item), r.top + item, r.left + 1, attribute);
 }
 
 void WriteSeparator(Run& r, int item) {
-  const int width = std::max<int>(r.t.widths[static_cast<std::size_t>(r.menu)], 0);
+  const int width = std::max<int>(r.tables.widths[static_cast<std::size_t>(r.menu)], 0);
   const std::string line(static_cast<std::size_t>(width), kSeparatorLine);
-  FastPrint(r.m, kSeparatorLeft + line + kSeparatorRight, r.top + item, r.left, r.style.normal);
+  FastPrint(r.machine, kSeparatorLeft + line + kSeparatorRight, r.top + item, r.left,
+            r.style.normal);
 }
 
 void OpenDropDown(Run& r) {
   HidePointer(r);
-  CloseWindow(r.m, r.save);
+  CloseWindow(r.machine, r.save);
   DropDownGeometry(r);
   if (Count(r) > 0) {
-    OpenWindow(r.m, "", 0, r.top, r.left, r.bottom, r.right, r.style.normal, kDropDownFrame,
+    OpenWindow(r.machine, "", 0, r.top, r.left, r.bottom, r.right, r.style.normal, kDropDownFrame,
                r.shadow, 0, r.save);
     for (int i = 1; i <= Count(r); ++i) {
       if (Separator(r, i)) {
@@ -299,7 +287,7 @@ void OpenDropDown(Run& r) {
 
 void CloseDropDown(Run& r) {
   HidePointer(r);
-  CloseWindow(r.m, r.save);
+  CloseWindow(r.machine, r.save);
   r.open = false;
   ShowPointer(r);
 }
@@ -310,7 +298,7 @@ void ItemHotLetters(Run& r) {
     const int hot = ItemHot(r, i);
     if (Enabled(r, i) != 1 || hot == 0) continue;
     const int attribute = i == r.item && r.item > 0 ? r.hot_on_selected : r.hot_on_normal;
-    SetAttribute(r.m, r.top + i, r.left + hot + 1, attribute);
+    SetAttribute(r.machine, r.top + i, r.left + hot + 1, attribute);
   }
   ShowPointer(r);
 }
@@ -386,7 +374,7 @@ void PressOnTitle(Run& r, int title) {
     BarHotLetters(r, HotLetters::kPlain);
   } else if (title != r.previous_menu) {
     // Closed first, so a shadow over the bar cannot bring the old title back.
-    CloseWindow(r.m, r.save);
+    CloseWindow(r.machine, r.save);
     // The new drop-down starts without a highlight, so the first item the
     // pointer reaches is highlighted.
     r.item = 0;
@@ -462,7 +450,7 @@ void NextTitle(Run& r, int step) {
   r.previous_menu = r.menu;
   r.menu += step;
   // Closed first, so a shadow over the bar cannot bring the old title back.
-  if (r.open) CloseWindow(r.m, r.save);
+  if (r.open) CloseWindow(r.machine, r.save);
   TitleHighlight(r);
   if (!r.open) {
     BarHotLetters(r, HotLetters::kColoured);
@@ -486,9 +474,10 @@ void NextItem(Run& r, int step) {
 bool TitleHotLetter(Run& r, char key) {
   for (int title = 1; title <= r.title_count; ++title) {
     const Title& t = r.titles[static_cast<std::size_t>(title)];
-    const int hot = r.t.title_hot[static_cast<std::size_t>(title)];
+    const int hot = r.tables.title_hot[static_cast<std::size_t>(title)];
     if (hot < 1 || hot > t.length) continue;
-    if (Upper(r.t.bar[static_cast<std::size_t>(t.position + hot - 2)]) != Upper(key)) continue;
+    if (AsciiUpper(r.tables.bar[static_cast<std::size_t>(t.position + hot - 2)]) != AsciiUpper(key))
+      continue;
     r.previous_menu = r.menu;
     r.menu = title;
     r.item = 1;
@@ -512,7 +501,7 @@ bool ItemHotLetter(Run& r, char key) {
     const std::string& text = Text(r, i);
     // The field's first character is the leading blank.
     if (Enabled(r, i) != 1 || hot < 1 || static_cast<std::size_t>(hot) >= text.size()) continue;
-    if (Upper(text[static_cast<std::size_t>(hot)]) != Upper(key)) continue;
+    if (AsciiUpper(text[static_cast<std::size_t>(hot)]) != AsciiUpper(key)) continue;
     r.previous_item = r.item;
     r.item = i;
     ItemHighlight(r);
@@ -575,8 +564,8 @@ void EventLoop(Run& r, const Pointer& entry) {
   bool first_pass = true;
   Pointer last;
   while (!r.done) {
-    ClearAltState(r.m);
-    const std::string key = r.m.console.InKey();
+    ClearAltState(r.machine);
+    const std::string key = r.machine.console.InKey();
     r.last_key = key;
     int releases = LeftReleases(r);
     Pointer p = ReadPointer(r);
@@ -590,7 +579,7 @@ void EventLoop(Run& r, const Pointer& entry) {
     first_pass = false;
     last = p;
     if (idle) {
-      r.m.pc.WaitInput(-1, WaitKind::kIdle);
+      r.machine.pc.WaitInput(-1, WaitKind::kIdle);
       continue;
     }
 
@@ -610,10 +599,10 @@ void Blink(Run& r, int item) {
   for (int i = 0; i < 3; ++i) {
     WriteItem(r, item, r.style.selected);
     std::int16_t wait = 1;
-    WaitKeyOrMouse(r.m, wait);
+    WaitKeyOrMouse(r.machine, wait);
     WriteItem(r, item, r.style.normal);
     wait = 1;
-    WaitKeyOrMouse(r.m, wait);
+    WaitKeyOrMouse(r.machine, wait);
   }
   WriteItem(r, item, r.style.selected);
 }
@@ -654,8 +643,8 @@ void LoadMenus(MenuTables& tables, std::string_view bar, std::span<const std::in
 
 void PullDown(Machine& m, MenuTables& tables, const MenuStyle& style, int mouse_enabled, int close,
               int start_menu, int shadow, int sound, std::int16_t& menu, std::int16_t& item) {
-  Run r{.m = m,
-        .t = tables,
+  Run r{.machine = m,
+        .tables = tables,
         .style = style,
         .mouse_enabled = mouse_enabled,
         .shadow = shadow,
@@ -668,9 +657,9 @@ void PullDown(Machine& m, MenuTables& tables, const MenuStyle& style, int mouse_
   // arrives plain, as the first pass would have had it.
   ClearAltState(m);
   const Pointer entry = ReadPointer(r);
-  Service(r, kPressCount, kLeftButton);
-  Service(r, kReleaseCount, kLeftButton);
-  Service(r, kReleaseCount, kRightButton);
+  Service(r, kMousePressCount, kMouseLeft);
+  Service(r, kMouseReleaseCount, kMouseLeft);
+  Service(r, kMouseReleaseCount, kMouseRight);
   HidePointer(r);
   const bool blink = item < 0;
   // The cell writes go to the console's own grid, whatever adapter it reports.
@@ -699,8 +688,8 @@ void PullDown(Machine& m, MenuTables& tables, const MenuStyle& style, int mouse_
   if (chosen > 0) ChangeMarks(r, chosen);
   if (close == 1) CloseWindow(m, r.save);
   ShowPointer(r);
-  Service(r, kReleaseCount, kLeftButton);
-  Service(r, kReleaseCount, kRightButton);
+  Service(r, kMouseReleaseCount, kMouseLeft);
+  Service(r, kMouseReleaseCount, kMouseRight);
   TrimItemsBack(tables);
   WaitButtonsUp(r);
   item = static_cast<std::int16_t>(chosen);

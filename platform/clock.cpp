@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -53,11 +54,22 @@ DateTime FromEpochMs(std::int64_t ms) {
   return t;
 }
 
+std::int64_t Clock::MsSinceMidnight() const {
+  const std::int64_t ms = LocalMs() % kMsPerDay;
+  return ms < 0 ? ms + kMsPerDay : ms;
+}
+
 std::uint32_t Clock::TicksSinceMidnight() const {
-  std::int64_t ms = LocalMs() % 86400000;
-  if (ms < 0) ms += 86400000;
   // ticks = seconds * 1193182 / 65536, kept in integers so it never drifts.
-  return static_cast<std::uint32_t>(ms * 1193182 / 65536 / 1000);
+  return static_cast<std::uint32_t>(MsSinceMidnight() * 1193182 / 65536 / 1000);
+}
+
+std::int64_t Clock::MsToTick(std::int64_t ticks) const {
+  const std::int64_t target = std::int64_t{TicksSinceMidnight()} + ticks;
+  // The first millisecond whose tick count reaches target: the count above,
+  // inverted and rounded up.
+  const std::int64_t target_ms = (target * 65536000 + 1193181) / 1193182;
+  return std::max<std::int64_t>(1, target_ms - MsSinceMidnight());
 }
 
 std::int64_t Clock::MsToNextSecond() const {

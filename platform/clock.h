@@ -20,6 +20,8 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day);
 std::int64_t ToEpochMs(const DateTime& t);
 DateTime FromEpochMs(std::int64_t ms);
 
+inline constexpr std::int64_t kMsPerDay = 86400000;
+
 // The PC timer runs at 1193182 / 65536 Hz.
 inline constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 
@@ -32,7 +34,13 @@ class Clock {
 
   std::int64_t LocalMs() const { return HostLocalMs() + offset_ms; }
   DateTime Now() const { return FromEpochMs(LocalMs()); }
+  // Milliseconds since midnight by the PC clock.
+  std::int64_t MsSinceMidnight() const;
   std::uint32_t TicksSinceMidnight() const;
+  // Milliseconds until the tick count has advanced by ticks (1: the next
+  // tick), at least 1. On the integer scale the ticks are counted on, so a
+  // wait ends at the tick itself and not up to a tick later.
+  std::int64_t MsToTick(std::int64_t ticks = 1) const;
   // Milliseconds until the PC clock's seconds digit next changes (1..1000).
   std::int64_t MsToNextSecond() const;
   // Sets the PC date and time by moving the suite's offset; the host clock

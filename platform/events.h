@@ -43,6 +43,35 @@ struct InputEvent {
   int value = 0;
 };
 
+// The one way to build an event by hand (decoder, headless script, tests).
+// A key: a character key (ch), or an extended key (ch 0 and its scan code).
+constexpr InputEvent KeyEvent(std::uint8_t ch, std::uint8_t scan = 0, std::uint8_t mods = 0) {
+  InputEvent e;
+  e.type = EventType::kKey;
+  e.ch = ch;
+  e.scan = scan;
+  e.mods = mods;
+  return e;
+}
+
+// An event that carries nothing but its type (Alt press or release, focus).
+constexpr InputEvent EventOf(EventType type) {
+  InputEvent e;
+  e.type = type;
+  return e;
+}
+
+// A mouse report at a cell (button 0 left, 1 middle, 2 right, 3 none).
+constexpr InputEvent MouseEvent(MouseAction action, int col, int row, std::uint8_t button = 0) {
+  InputEvent e;
+  e.type = EventType::kMouse;
+  e.action = action;
+  e.col = col;
+  e.row = row;
+  e.button = button;
+  return e;
+}
+
 // PC scan codes for keys without a character.
 namespace scan {
 inline constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;

@@ -6,25 +6,6 @@
 namespace cv3 {
 
 namespace {
-InputEvent KeyEvent(std::uint8_t ch, std::uint8_t scan, std::uint8_t mods = 0) {
-  InputEvent e;
-  e.type = EventType::kKey;
-  e.ch = ch;
-  e.scan = scan;
-  e.mods = mods;
-  return e;
-}
-
-InputEvent MouseEvent(MouseAction action, int col, int row, std::uint8_t button) {
-  InputEvent e;
-  e.type = EventType::kMouse;
-  e.action = action;
-  e.col = col;
-  e.row = row;
-  e.button = button;
-  return e;
-}
-
 // Time the script's user may leave a timed wait running after the script is
 // used up, before the run is ended anyway: no test runs away.
 constexpr std::int64_t kMaxIdleAfterEndMs = 3600 * 1000;
@@ -41,16 +22,8 @@ Script& Script::Type(std::string_view text) {
   for (char c : text) Key(static_cast<std::uint8_t>(c));
   return *this;
 }
-Script& Script::AltDown() {
-  InputEvent e;
-  e.type = EventType::kAltPress;
-  return Events({e});
-}
-Script& Script::AltUp() {
-  InputEvent e;
-  e.type = EventType::kAltRelease;
-  return Events({e});
-}
+Script& Script::AltDown() { return Events({EventOf(EventType::kAltPress)}); }
+Script& Script::AltUp() { return Events({EventOf(EventType::kAltRelease)}); }
 Script& Script::AltPrefixed(std::uint8_t ch) {
   InputEvent e = KeyEvent(ch, 0, kModAlt);
   e.esc_prefixed = true;

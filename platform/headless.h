@@ -30,11 +30,11 @@ class Script {
   Script& Type(std::string_view text);  // one key per character
   Script& Enter() { return Key(13); }
   Script& Esc() { return Key(27); }
-  Script& Up() { return Extended(72); }
-  Script& Down() { return Extended(80); }
-  Script& Left() { return Extended(75); }
-  Script& Right() { return Extended(77); }
-  Script& F10() { return Extended(68); }
+  Script& Up() { return Extended(scan::kUp); }
+  Script& Down() { return Extended(scan::kDown); }
+  Script& Left() { return Extended(scan::kLeft); }
+  Script& Right() { return Extended(scan::kRight); }
+  Script& F10() { return Extended(scan::kF10); }
   // Alt held and let go, as a terminal with the kitty protocol reports it.
   Script& AltDown();
   Script& AltUp();

@@ -53,21 +53,6 @@ bool IsParamByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3f; }
 bool IsIntermediateByte(std::uint8_t b) { return b >= 0x20 && b <= 0x2f; }
 bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7e; }
 
-InputEvent Key(std::uint8_t ch, std::uint8_t scan = 0, std::uint8_t mods = 0) {
-  InputEvent e;
-  e.type = EventType::kKey;
-  e.ch = ch;
-  e.scan = scan;
-  e.mods = mods;
-  return e;
-}
-
-InputEvent Of(EventType type) {
-  InputEvent e;
-  e.type = type;
-  return e;
-}
-
 // Modifier bits from an xterm/kitty modifier parameter (1 + bits). Only shift,
 // Alt and Ctrl are kept: super, hyper, meta and the lock states mean nothing
 // to a PC program, and a set Num Lock must not turn every key into another.
@@ -102,7 +87,7 @@ char32_t UpperCase(char32_t cp) {
 
 // A key by its PC character code.
 void EmitCode(std::uint8_t ch, std::uint8_t mods, bool repeat, Events& out) {
-  InputEvent e = Key(ch, 0, mods);
+  InputEvent e = KeyEvent(ch, 0, mods);
   e.repeat = repeat;
   out.push_back(e);
 }
@@ -117,7 +102,7 @@ void EmitScan(std::uint8_t scan, std::uint8_t mods, bool repeat, Events& out) {
     if (scan == scan::kLeft) scan = scan::kCtrlLeft;
     if (scan == scan::kRight) scan = scan::kCtrlRight;
   }
-  InputEvent e = Key(0, scan, mods);
+  InputEvent e = KeyEvent(0, scan, mods);
   e.repeat = repeat;
   out.push_back(e);
 }
@@ -126,15 +111,15 @@ void EmitScan(std::uint8_t scan, std::uint8_t mods, bool repeat, Events& out) {
 InputEvent ByteKey(std::uint8_t b) {
   switch (b) {
     case 0:
-      return Key(0, kNulScan);
+      return KeyEvent(0, kNulScan);
     case '\n':
     case '\r':
-      return Key(13);
+      return KeyEvent(13);
     case 0x7f:
     case 0x08:
-      return Key(8);
+      return KeyEvent(8);
     default:
-      return Key(b);
+      return KeyEvent(b);
   }
 }
 
@@ -313,31 +298,31 @@ std::uint8_t RxvtArrowScan(std::uint8_t final_byte) {
 bool ControlKey(char32_t cp, std::uint8_t mods, bool repeat, Events& out) {
   InputEvent e;
   if (cp >= 'a' && cp <= 'z') {
-    e = Key(static_cast<std::uint8_t>(cp - 'a' + 1), 0, mods);
+    e = KeyEvent(static_cast<std::uint8_t>(cp - 'a' + 1), 0, mods);
   } else if (cp >= 'A' && cp <= 'Z') {
-    e = Key(static_cast<std::uint8_t>(cp - 'A' + 1), 0, mods);
+    e = KeyEvent(static_cast<std::uint8_t>(cp - 'A' + 1), 0, mods);
   } else {
     switch (cp) {
       case '[':
-        e = Key(27, 0, mods);
+        e = KeyEvent(27, 0, mods);
         break;
       case '\\':
-        e = Key(28, 0, mods);
+        e = KeyEvent(28, 0, mods);
         break;
       case ']':
-        e = Key(29, 0, mods);
+        e = KeyEvent(29, 0, mods);
         break;
       case '6':
       case '^':
-        e = Key(30, 0, mods);
+        e = KeyEvent(30, 0, mods);
         break;
       case '-':
       case '_':
-        e = Key(31, 0, mods);
+        e = KeyEvent(31, 0, mods);
         break;
       case '2':
       case '@':
-        e = Key(0, kNulScan, mods);
+        e = KeyEvent(0, kNulScan, mods);
         break;
       default:
         return false;
@@ -423,8 +408,8 @@ void KittyKey(const Params& p, Events& out) {
   if (code == kKittyLeftAlt || code == kKittyRightAlt) {
     // Older kitty keeps the Alt bit on the Alt key's own release: the event
     // type alone tells press from release.
-    if (event == 1) out.push_back(Of(EventType::kAltPress));
-    if (event == 3) out.push_back(Of(EventType::kAltRelease));
+    if (event == 1) out.push_back(EventOf(EventType::kAltPress));
+    if (event == 3) out.push_back(EventOf(EventType::kAltRelease));
     return;
   }
   bool repeat = false;
@@ -441,11 +426,7 @@ void KittyKey(const Params& p, Events& out) {
 }
 
 void EmitMouse(MouseAction action, std::uint8_t button, int col, int row, int bits, Events& out) {
-  InputEvent e = Of(EventType::kMouse);
-  e.action = action;
-  e.button = button;
-  e.col = col;
-  e.row = row;
+  InputEvent e = MouseEvent(action, col, row, button);
   // Report bits 2, 3 and 4 are shift, Alt (meta) and Ctrl.
   e.mods = static_cast<std::uint8_t>((bits >> 2) & 7);
   out.push_back(e);
@@ -500,11 +481,11 @@ void DispatchCsi(std::string_view body, std::uint8_t final_byte, Events& out) {
   }
   if (p.marker() == '?') {
     if (final_byte == 'u') {
-      InputEvent e = Of(EventType::kKittyFlags);
+      InputEvent e = EventOf(EventType::kKittyFlags);
       e.value = p.Get(0, 0, 0);
       out.push_back(e);
     } else if (final_byte == 'c') {
-      out.push_back(Of(EventType::kDeviceAttributes));
+      out.push_back(EventOf(EventType::kDeviceAttributes));
     }
     return;
   }
@@ -538,7 +519,7 @@ void DispatchCsi(std::string_view body, std::uint8_t final_byte, Events& out) {
     }
     case 'R':
       if (p.count() == 2) {
-        InputEvent e = Of(EventType::kCursorReport);
+        InputEvent e = EventOf(EventType::kCursorReport);
         e.row = std::max(p.Get(0, 0, 1), 1);  // 0 is the default, as absent
         e.col = std::max(p.Get(1, 0, 1), 1);
         out.push_back(e);
@@ -552,7 +533,7 @@ void DispatchCsi(std::string_view body, std::uint8_t final_byte, Events& out) {
     case 'I':
     case 'O':
       if (p.count() == 0) {
-        out.push_back(Of(final_byte == 'I' ? EventType::kFocusIn : EventType::kFocusOut));
+        out.push_back(EventOf(final_byte == 'I' ? EventType::kFocusIn : EventType::kFocusOut));
       }
       return;
     default:
@@ -584,7 +565,7 @@ void DispatchSs3(std::string_view body, std::uint8_t final_byte, Events& out) {
   }
   // The application keypad.
   if (final_byte == 'M') {
-    out.push_back(Key(13, 0, mods));
+    out.push_back(KeyEvent(13, 0, mods));
   } else if (final_byte == 'X') {
     EmitChar(U'=', mods, false, out);
   } else if (final_byte >= 'j' && final_byte <= 'y') {
@@ -598,11 +579,11 @@ std::size_t CutOff(std::string_view s, std::size_t start, bool at_end, Events& o
   if (!at_end) return 0;
   if (s.size() == start + 2) {
     // ESC [ or ESC O and nothing more: that is Alt with the key.
-    InputEvent e = Key(At(s, start + 1), 0, kModAlt);
+    InputEvent e = KeyEvent(At(s, start + 1), 0, kModAlt);
     e.esc_prefixed = true;
     out.push_back(e);
   } else {
-    out.push_back(Key(27));
+    out.push_back(KeyEvent(27));
   }
   return s.size();
 }
@@ -699,14 +680,14 @@ void ApplyEscPrefix(Events& out, std::size_t first) {
     any_key = true;
   }
   if (!any_key && out.size() > first)
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(first), Key(27));
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(first), KeyEvent(27));
 }
 
 // s starts with ESC ESC.
 std::size_t DecodeEscEsc(std::string_view s, bool at_end, Events& out) {
   if (s.size() == 2) {
     if (!at_end) return 0;  // ESC ESC [ could still follow
-    out.push_back(Key(27));
+    out.push_back(KeyEvent(27));
     return 1;
   }
   const std::uint8_t b = At(s, 2);
@@ -716,13 +697,13 @@ std::size_t DecodeEscEsc(std::string_view s, bool at_end, Events& out) {
     const std::size_t used = b == '[' ? DecodeCsi(s, 1, false, out) : DecodeSs3(s, 1, false, out);
     if (used == 0) {
       if (!at_end) return 0;
-      out.push_back(Key(27));  // the rest is cut off; it is decided on its own
+      out.push_back(KeyEvent(27));  // the rest is cut off; it is decided on its own
       return 1;
     }
     ApplyEscPrefix(out, first);
     return used;
   }
-  out.push_back(Key(27));  // the second Esc starts the next token
+  out.push_back(KeyEvent(27));  // the second Esc starts the next token
   return 1;
 }
 
@@ -730,7 +711,7 @@ std::size_t DecodeEscEsc(std::string_view s, bool at_end, Events& out) {
 std::size_t DecodeEsc(std::string_view s, bool at_end, Events& out) {
   if (s.size() == 1) {
     if (!at_end) return 0;
-    out.push_back(Key(27));
+    out.push_back(KeyEvent(27));
     return 1;
   }
   const std::uint8_t b = At(s, 1);
@@ -747,11 +728,11 @@ std::size_t DecodeEsc(std::string_view s, bool at_end, Events& out) {
   const Utf8 u = DecodeUtf8(s, 1, false);
   if (u.used == 0) {
     if (!at_end) return 0;
-    out.push_back(Key(27));
+    out.push_back(KeyEvent(27));
     return 1;
   }
   if (!u.ok) {
-    out.push_back(Key(27));
+    out.push_back(KeyEvent(27));
     return 1;
   }
   const std::size_t first = out.size();

@@ -7,11 +7,11 @@ namespace {
 int DriverButton(std::uint8_t report_button) {
   switch (report_button) {
     case 0:
-      return 0;
+      return kMouseLeft;
     case 2:
-      return 1;
+      return kMouseRight;
     case 1:
-      return 2;
+      return kMouseMiddle;
     default:
       return -1;
   }
@@ -38,29 +38,29 @@ void Mouse::Service(std::int16_t& a, std::int16_t& b, std::int16_t& c, std::int1
   const auto px = static_cast<std::int16_t>((col_ - 1) * 8);
   const auto py = static_cast<std::int16_t>((row_ - 1) * 8);
   switch (a) {
-    case 0:  // reset: installed, two buttons, pointer hidden, counts cleared
+    case kMouseReset:  // reset: installed, two buttons, pointer hidden, counts cleared
       a = -1;
       b = 2;
       show_count_ = 0;
       presses_ = {};
       releases_ = {};
       break;
-    case 1:
+    case kMouseShow:
       if (show_count_ < 1) ++show_count_;
       break;
-    case 2:
+    case kMouseHide:
       --show_count_;
       break;
-    case 3:
+    case kMouseState:
       b = static_cast<std::int16_t>(buttons_ & 3);
       c = px;
       d = py;
       break;
-    case 5:
-    case 6: {
+    case kMousePressCount:
+    case kMouseReleaseCount: {
       const int btn = b;
-      if (btn < 0 || btn > 2) break;
-      auto& counts = a == 5 ? presses_ : releases_;
+      if (btn < kMouseLeft || btn > kMouseMiddle) break;
+      auto& counts = a == kMousePressCount ? presses_ : releases_;
       a = static_cast<std::int16_t>(buttons_ & 3);
       b = static_cast<std::int16_t>(counts[btn]);
       counts[btn] = 0;

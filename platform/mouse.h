@@ -9,6 +9,19 @@
 
 namespace cv3 {
 
+// The driver services by their numbers, as the programs pass them in a.
+enum MouseService : std::int16_t {
+  kMouseReset = 0,
+  kMouseShow = 1,
+  kMouseHide = 2,
+  kMouseState = 3,
+  kMousePressCount = 5,
+  kMouseReleaseCount = 6,
+};
+
+// The driver's button numbers, for the press and release counts.
+enum MouseButton : std::int16_t { kMouseLeft = 0, kMouseRight = 1, kMouseMiddle = 2 };
+
 class Mouse {
  public:
   // Takes one SGR report (button 0 left, 1 middle, 2 right).

@@ -62,7 +62,7 @@ void Pc::Sleep(std::int64_t ms) {
   while (clock.MonotonicMs() < end) WaitInput(end, WaitKind::kSleep);
 }
 
-void Pc::Sound(int frequency, int ms) {
+void Pc::Tone(int frequency, int ms) {
   speaker.Play(frequency, ms, clock.MonotonicMs());
   Sleep(ms);
 }

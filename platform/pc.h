@@ -31,8 +31,9 @@ class Pc {
   void Poll() { WaitInput(clock.MonotonicMs(), WaitKind::kInput); }
   // Lets time pass (tones, animation); type-ahead still reaches the buffer.
   void Sleep(std::int64_t ms);
-  // A tone that takes its time, as the PC speaker's does.
-  void Sound(int frequency, int ms);
+  // A tone of ms milliseconds that takes its time, as the PC speaker's does
+  // (the console's Sound counts in clock ticks).
+  void Tone(int frequency, int ms);
 
   bool AltHeld() { return keyboard.AltHeld(clock.MonotonicMs()); }
   // Sets the PC date and time (the suite's clock offset) and keeps the

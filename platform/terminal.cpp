@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "platform/program.h"
 #include "platform/restore.h"
+#include "platform/text.h"
 
 namespace cv3 {
 
@@ -59,13 +61,13 @@ std::string TerminalRestoreSequence(bool kitty, bool linux_console) {
 
 Terminal::Options Terminal::OptionsFromEnvironment() {
   Options o;
-  o.color = DetectColorMode(std::getenv("COLORTERM"), std::getenv("TERM"));
-  if (const char* d = std::getenv("CV3_ESCDELAY"); d && *d) {
+  o.color = DetectColorMode(Env("COLORTERM").c_str(), Env("TERM").c_str());
+  if (const std::string d = Env("CV3_ESCDELAY"); !d.empty()) {
     char* end = nullptr;
-    const long v = std::strtol(d, &end, 10);
+    const long v = std::strtol(d.c_str(), &end, 10);
     if (end && *end == '\0' && v >= 0 && v <= 1000) o.esc_delay_ms = static_cast<int>(v);
   }
-  if (const char* b = std::getenv("CV3_BLINK")) o.blink_bright = std::strcmp(b, "bright") == 0;
+  o.blink_bright = Env("CV3_BLINK") == "bright";
   return o;
 }
 
@@ -84,10 +86,9 @@ std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* er
 
   // The Linux console: by name, or because it answers a keyboard ioctl that
   // only a virtual console knows.
-  const char* term = std::getenv("TERM");
   char kb_type = 0;
   const bool linux_console =
-      (term && std::strcmp(term, "linux") == 0) || ioctl(options.in_fd, KDGKBTYPE, &kb_type) == 0;
+      Env("TERM") == "linux" || ioctl(options.in_fd, KDGKBTYPE, &kb_type) == 0;
   std::unique_ptr<Terminal> t(new Terminal(options, linux_console));
   if (tcgetattr(options.in_fd, &t->original_) != 0) {
     return fail(std::string("cannot read the terminal settings: ") + std::strerror(errno));
@@ -151,8 +152,7 @@ void Terminal::ReadSize() {
   }
   // A serial line reports no size: the environment, then the VT100's 80x24.
   auto env = [](const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    const int n = v ? std::atoi(v) : 0;
+    const int n = std::atoi(Env(name).c_str());
     return n > 0 ? n : fallback;
   };
   columns_ = env("COLUMNS", 80);
@@ -202,27 +202,31 @@ bool Terminal::ReadInput(int timeout_ms, std::vector<InputEvent>& out, bool* int
   return false;  // end of input, or the terminal hung up (EIO)
 }
 
-void Terminal::ProbeKitty() {
-  if (!WriteAll(kKittyProbe)) return;
-  const std::int64_t deadline = clock_.MonotonicMs() + kProbeWaitMs;
+void Terminal::ReadUntilReply(int wait_ms, const std::function<bool(const InputEvent&)>& take) {
+  const std::int64_t deadline = clock_.MonotonicMs() + wait_ms;
   std::vector<InputEvent> events;
   for (;;) {
     const std::int64_t now = clock_.MonotonicMs();
-    if (now >= deadline) break;
+    if (now >= deadline) return;
     events.clear();
-    if (!ReadInput(static_cast<int>(deadline - now), events, nullptr)) break;
+    if (!ReadInput(static_cast<int>(deadline - now), events, nullptr)) return;
+    // Every event of the read is taken, also those behind the reply.
     bool answered = false;
-    for (const InputEvent& e : events) {
-      if (e.type == EventType::kKittyFlags) {
-        kitty_ = true;
-      } else if (e.type == EventType::kDeviceAttributes) {
-        answered = true;
-      } else if (!IsReply(e)) {
-        early_events_.push_back(e);  // type-ahead: keep it for the first Wait
-      }
-    }
-    if (answered) break;
+    for (const InputEvent& e : events) answered = take(e) || answered;
+    if (answered) return;
   }
+}
+
+void Terminal::ProbeKitty() {
+  if (!WriteAll(kKittyProbe)) return;
+  ReadUntilReply(kProbeWaitMs, [this](const InputEvent& e) {
+    if (e.type == EventType::kKittyFlags) {
+      kitty_ = true;
+    } else if (!IsReply(e)) {
+      early_events_.push_back(e);  // type-ahead: keep it for the first Wait
+    }
+    return e.type == EventType::kDeviceAttributes;
+  });
 }
 
 void Terminal::Present(const Screen& screen) {
@@ -288,19 +292,9 @@ void Terminal::WriteRaw(std::string_view bytes) { WriteAll(bytes); }
 
 void Terminal::Drain() {
   if (!WriteAll("\x1b[6n")) return;
-  const std::int64_t deadline = clock_.MonotonicMs() + kDrainWaitMs;
+  ReadUntilReply(kDrainWaitMs,
+                 [](const InputEvent& e) { return e.type == EventType::kCursorReport; });
   std::vector<InputEvent> events;
-  for (;;) {
-    const std::int64_t now = clock_.MonotonicMs();
-    if (now >= deadline) break;
-    events.clear();
-    if (!ReadInput(static_cast<int>(deadline - now), events, nullptr)) break;
-    if (std::any_of(events.begin(), events.end(),
-                    [](const InputEvent& e) { return e.type == EventType::kCursorReport; })) {
-      break;
-    }
-  }
-  events.clear();
   decoder_.Expire(events);
 }
 

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,9 @@ class Terminal final : public Display {
   // Reads what is there within timeout_ms into the decoder; false at end of
   // input.
   bool ReadInput(int timeout_ms, std::vector<InputEvent>& out, bool* interrupted);
+  // Reads input for up to wait_ms, handing each event to take, until take
+  // reports the reply it waits for (true), the time runs out or input ends.
+  void ReadUntilReply(int wait_ms, const std::function<bool(const InputEvent&)>& take);
   void ProbeKitty();
   void Drain();
 

@@ -9,45 +9,17 @@
 
 namespace cv3 {
 
-namespace {
-
-constexpr std::int64_t kDayMs = 86400000;
-
-std::int64_t DayMs(Machine& m) {
-  std::int64_t ms = m.pc.clock.LocalMs() % kDayMs;
-  return ms < 0 ? ms + kDayMs : ms;
-}
-
-}  // namespace
-
-// Milliseconds until the clock's tick count next changes, on the integer
-// scale the clock counts ticks on, so a wait ends at the tick itself.
-std::int64_t MsToNextTick(Machine& m) {
-  const std::int64_t next = std::int64_t{m.pc.clock.TicksSinceMidnight()} + 1;
-  const std::int64_t at = (next * 65536000 + 1193181) / 1193182;
-  return std::max<std::int64_t>(1, at - DayMs(m));
-}
-
 // Blocks until input arrives or ms have passed; what arrives goes to the
 // key buffer and stays there.
 void BlockFor(Machine& m, std::int64_t ms) {
   m.pc.WaitInput(m.pc.clock.MonotonicMs() + std::max<std::int64_t>(1, ms), WaitKind::kInput);
 }
 
-// InKey until it returns a key code.
-std::string WaitForKeyCode(Machine& m) {
-  for (;;) {
-    std::string key = m.console.InKey();
-    if (!key.empty()) return key;
-    m.pc.WaitInput(-1, WaitKind::kInput);
-  }
-}
-
 void PrintAt(Machine& m, int row, int column, int foreground, int background,
              std::string_view text) {
   m.console.SetColor(foreground, background);
   const int half = static_cast<int>(text.size()) / 2;
-  if (column == 0) column = 40 - half;
+  if (column == 0) column = Screen::kColumns / 2 - half;
   if (column < 0) column = -column - half;
   m.console.Locate(row, column);
   m.console.PrintText(text);
@@ -95,14 +67,14 @@ void WaitSeconds(Machine& m, int n) {
       const double now = m.console.Timer();
       if (now <= 1.0 || now < last) break;
       last = now;
-      BlockFor(m, kDayMs - DayMs(m));
+      BlockFor(m, kMsPerDay - m.pc.clock.MsSinceMidnight());
     }
   }
   for (;;) {
     const double now = m.console.Timer();
     if (now >= target) return;
     const auto left_ms = static_cast<std::int64_t>(std::ceil((target - now) * 1000.0));
-    BlockFor(m, std::max(left_ms, MsToNextTick(m)));
+    BlockFor(m, std::max(left_ms, m.pc.clock.MsToTick()));
   }
 }
 

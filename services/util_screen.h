@@ -29,9 +29,5 @@ void WaitSeconds(Machine& m, int n);
 // Blocks until input arrives or ms have passed; what arrives goes to the key
 // buffer and stays there.
 void BlockFor(Machine& m, std::int64_t ms);
-// Milliseconds until the clock's tick count next changes.
-std::int64_t MsToNextTick(Machine& m);
-// InKey until it returns a key code.
-std::string WaitForKeyCode(Machine& m);
 
 }  // namespace cv3

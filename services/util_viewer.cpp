@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/text.h"
 #include "services/util_screen.h"
 #include "services/util_viewer.h"
 #include "toolkit/box.h"
@@ -54,8 +55,6 @@ class TextReader {
 
 // ---- File names ---------------------------------------------------------------
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // "*" matches any run of characters, "?" one character, letters in either
 // case.
 bool Matches(std::string_view pattern, std::string_view name) {
@@ -67,7 +66,9 @@ bool Matches(std::string_view pattern, std::string_view name) {
     return false;
   }
   if (name.empty()) return false;
-  if (pattern.front() != '?' && Upper(pattern.front()) != Upper(name.front())) return false;
+  if (pattern.front() != '?' && AsciiUpper(pattern.front()) != AsciiUpper(name.front())) {
+    return false;
+  }
   return Matches(pattern.substr(1), name.substr(1));
 }
 
@@ -114,10 +115,6 @@ int DividerStyleFor(int frame_style) {
 // The scroll indicator: alone, at the top, in between, at the last page.
 constexpr std::array<char, 4> kIndicatorSymbols = {'\x08', '\x19', '\x12', '\x18'};
 
-// Scan codes of the keys the viewer moves by.
-constexpr std::uint8_t kUpKey = 72, kDownKey = 80, kHomeKey = 71, kEndKey = 79, kPgUpKey = 73,
-                       kPgDnKey = 81;
-
 class Viewer {
  public:
   Viewer(Machine& m, int top, int left, int text_foreground, int frame_foreground, int background,
@@ -153,28 +150,28 @@ class Viewer {
   // Manual scrolling until Esc.
   void KeyLoop() {
     for (;;) {
-      const std::string key = WaitForKeyCode(m_);
+      const std::string key = m_.console.WaitKeyCode();
       if (static_cast<std::uint8_t>(key.back()) == kEsc) return;
       if (key.size() != 2) {
         RefusalTone(m_);
         continue;
       }
       switch (static_cast<std::uint8_t>(key[1])) {
-        case kDownKey:
+        case scan::kDown:
           if (first_ == last_first_) {
             RefusalTone(m_);
           } else {
             LineForward();
           }
           break;
-        case kUpKey:
+        case scan::kUp:
           if (first_ < 2) {
             RefusalTone(m_);
           } else {
             LineBack();
           }
           break;
-        case kHomeKey:
+        case scan::kHome:
           if (first_ == 1) {
             RefusalTone(m_);
           } else {
@@ -182,7 +179,7 @@ class Viewer {
             ShowPage();
           }
           break;
-        case kEndKey:
+        case scan::kEnd:
           if (first_ == last_first_) {
             RefusalTone(m_);
           } else {
@@ -190,7 +187,7 @@ class Viewer {
             ShowPage();
           }
           break;
-        case kPgUpKey:
+        case scan::kPgUp:
           first_ -= visible_;
           if (first_ < 1) {
             first_ = 1;
@@ -198,7 +195,7 @@ class Viewer {
           }
           ShowPage();
           break;
-        case kPgDnKey:
+        case scan::kPgDn:
           first_ += visible_;
           if (first_ > last_first_) {
             first_ = last_first_;
@@ -224,7 +221,7 @@ class Viewer {
         if (mode == 2) {
           WaitSeconds(m_, 2);
         } else {
-          WaitForKeyCode(m_);
+          m_.console.WaitKeyCode();
         }
         return;
       }
@@ -284,7 +281,7 @@ class Viewer {
       colour = colour % 15 + 1;
       PrintAt(m_, top_ + indicator_row_, right_ - 1, colour, bg_, Symbol());
       if (m_.console.InKey() == " ") return;
-      BlockFor(m_, MsToNextTick(m_));
+      BlockFor(m_, m_.pc.clock.MsToTick());
     }
   }
 

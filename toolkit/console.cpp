@@ -20,8 +20,8 @@ std::string TwoDigits(int v) {
 void Console::SetScreenRows(int rows) {
   if (rows != 25 && rows != 43 && rows != 50) Fault("Illegal function call");
   if (!pc_.display.CanShowRows(rows)) {
-    Fault("Illegal function call",
-          "the terminal needs 80 columns by " + std::to_string(rows) + " rows");
+    Fault("Illegal function call", "the terminal needs " + std::to_string(Screen::kColumns) +
+                                       " columns by " + std::to_string(rows) + " rows");
   }
   pc_.screen.rows = rows;
   ClearScreen();
@@ -41,7 +41,8 @@ void Console::SetColor(std::optional<int> foreground, std::optional<int> backgro
 
 void Console::Locate(std::optional<int> row, std::optional<int> column, std::optional<int> cursor) {
   Screen& s = pc_.screen;
-  if ((row && (*row < 1 || *row > s.rows)) || (column && (*column < 1 || *column > 80)) ||
+  if ((row && (*row < 1 || *row > s.rows)) ||
+      (column && (*column < 1 || *column > Screen::kColumns)) ||
       (cursor && (*cursor < 0 || *cursor > 1))) {
     Fault("Illegal function call");
   }
@@ -94,7 +95,7 @@ void Console::PrintText(std::string_view text) {
     const auto ch = static_cast<std::uint8_t>(c);
     switch (ch) {
       case kBell:
-        pc_.Sound(0, 250);  // the console's own bell
+        pc_.Tone(0, 250);  // the console's own bell
         break;
       case kTab:
         do {
@@ -159,15 +160,15 @@ std::string Console::InKey() {
   return std::string{'\0', static_cast<char>(key->scan)};
 }
 
-void Console::WaitForKey() {
-  while (!pc_.keyboard.HasKey()) pc_.WaitInput(-1, WaitKind::kInput);
+std::string Console::WaitKeyCode() {
+  while (!pending_scan_ && !pc_.keyboard.HasKey()) pc_.WaitInput(-1, WaitKind::kInput);
+  return InKey();
 }
 
 std::string Console::WaitKey() {
   // One character: an extended key gives its 0 first and its scan code on
   // the next read.
-  if (!pending_scan_) WaitForKey();
-  std::string k = InKey();
+  std::string k = WaitKeyCode();
   if (k.size() == 2) {
     pending_scan_ = static_cast<std::uint8_t>(k[1]);
     k.resize(1);
@@ -204,22 +205,22 @@ InputResult Console::InputValue(std::string_view prompt, InputType type) {
     };
     s.cursor_visible = true;
     for (;;) {
-      WaitForKey();
-      const PcKey key = *pc_.keyboard.Pop();
-      if (key.ch == 0) continue;  // keys without a character do nothing here
-      if (key.ch == kReturn) break;
-      if (key.ch == 8) {
+      const std::string code = WaitKeyCode();
+      if (code.size() != 1) continue;  // keys without a character do nothing here
+      const auto ch = static_cast<std::uint8_t>(code[0]);
+      if (ch == kReturn) break;
+      if (ch == 8) {
         if (!line.empty()) erase_last();
         continue;
       }
-      if (key.ch == 27) {
+      if (ch == 27) {
         // Esc wipes the typed line, as the PC's line input did.
         while (!line.empty()) erase_last();
         continue;
       }
-      if (key.ch < 32 || static_cast<int>(line.size()) >= kMaxInputLength) continue;
-      line.push_back(static_cast<char>(key.ch));
-      PutGlyph(key.ch);
+      if (ch < 32 || static_cast<int>(line.size()) >= kMaxInputLength) continue;
+      line.push_back(static_cast<char>(ch));
+      PutGlyph(ch);
     }
     NewLine();
     const InputItem item = ParseInputLine(line, type);
@@ -234,7 +235,7 @@ InputResult Console::InputValue(std::string_view prompt, InputType type) {
 void Console::Sound(double frequency, double ticks) {
   if (ticks <= 0) return;
   const int ms = static_cast<int>(std::lround(ticks * 1000.0 / kTicksPerSecond));
-  pc_.Sound(static_cast<int>(std::lround(frequency)), ms);
+  pc_.Tone(static_cast<int>(std::lround(frequency)), ms);
 }
 
 void Console::Pause(int seconds) {

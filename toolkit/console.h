@@ -50,6 +50,9 @@ class Console {
 
   // Keys.
   std::string InKey();
+  // Waits for a key and returns its key code as InKey does: the one way the
+  // suite waits for a key.
+  std::string WaitKeyCode();
   std::string WaitKey();
   void FlushKeys() {
     pc_.keyboard.FlushKeys();
@@ -74,8 +77,10 @@ class Console {
   // The line printer on the first parallel port.
   void PrinterText(std::string_view text);
   void PrinterLine(std::string_view text);
+  // A value beyond the single range prints as the single conversion makes
+  // it (infinite), never through an out-of-range cast.
   void PrinterNumber(double value, bool single = true) {
-    PrinterText((single ? NumberText(static_cast<float>(value)) : NumberText(value)) + " ");
+    PrinterText((single ? NumberTextSingle(value) : NumberText(value)) + " ");
   }
 
   // Program control: none of these returns.
@@ -95,8 +100,6 @@ class Console {
   void ScrollUp();
   void BackOneCell();
   std::uint8_t Attribute() const { return static_cast<std::uint8_t>((bg_ & 15) << 4 | (fg_ & 15)); }
-  // Waits until a key is in the buffer.
-  void WaitForKey();
 
   Pc& pc_;
   std::vector<std::string> args_;

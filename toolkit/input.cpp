@@ -5,27 +5,6 @@
 
 namespace cv3 {
 
-namespace {
-constexpr std::int16_t kShow = 1;
-constexpr std::int16_t kHide = 2;
-constexpr std::int16_t kState = 3;
-constexpr std::int16_t kPresses = 5;
-constexpr std::int16_t kReleases = 6;
-
-constexpr std::int64_t kDayMs = 86400000;
-
-// Milliseconds until the tick count has advanced by ticks (at least 1 ms), on
-// the same integer scale as the clock counts them, so the wait ends at the
-// tick itself and not up to a tick later.
-std::int64_t MsUntilTick(Machine& m, int ticks) {
-  std::int64_t now_ms = m.pc.clock.LocalMs() % kDayMs;
-  if (now_ms < 0) now_ms += kDayMs;
-  const std::int64_t target = std::int64_t{m.pc.clock.TicksSinceMidnight()} + ticks;
-  const std::int64_t target_ms = (target * 65536000 + 1193181) / 1193182;
-  return std::max<std::int64_t>(1, target_ms - now_ms);
-}
-}  // namespace
-
 bool AltHeld(Machine& m) { return m.pc.AltHeld(); }
 
 void ClearAltState(Machine& m) { m.pc.keyboard.ClearAltState(); }
@@ -38,7 +17,7 @@ void MouseDriver(Machine& m, std::int16_t& a, std::int16_t& b, std::int16_t& c, 
                  int /*flag*/) {
   // The PC's driver tracks the mouse by interrupt; ours learns of it from
   // terminal reports, so a reading takes in those that have arrived.
-  if (a == kState || a == kPresses || a == kReleases) m.pc.Poll();
+  if (a == kMouseState || a == kMousePressCount || a == kMouseReleaseCount) m.pc.Poll();
   m.pc.mouse.Service(a, b, c, d);
 }
 
@@ -49,11 +28,11 @@ void MouseCall(Machine& m, std::int16_t& a, std::int16_t& b, std::int16_t& c, st
 }
 
 void MouseOn(Machine& m) {
-  std::int16_t a = kShow, b = 0, c = 0, d = 0;
+  std::int16_t a = kMouseShow, b = 0, c = 0, d = 0;
   MouseDriver(m, a, b, c, d, 1);
-  a = kShow;
+  a = kMouseShow;
   MouseDriver(m, a, b, c, d, 1);
-  a = kShow;
+  a = kMouseShow;
   b = 0;
   c = 28672;  // ignored by the show service, passed as the programs pass them
   d = 3844;
@@ -61,7 +40,7 @@ void MouseOn(Machine& m) {
 }
 
 void MouseOff(Machine& m) {
-  std::int16_t a = kHide, b = 0, c = 0, d = 0;
+  std::int16_t a = kMouseHide, b = 0, c = 0, d = 0;
   MouseDriver(m, a, b, c, d, 1);
 }
 
@@ -70,7 +49,7 @@ void WaitKeyOrMouse(Machine& m, std::int16_t& value) {
   // tick count it is compared with are: up to 65535 ticks, an hour.
   const auto limit = static_cast<std::uint16_t>(value);
   FlushKeys(m);
-  std::int16_t a = kReleases, b = 0, c = 0, d = 0;
+  std::int16_t a = kMouseReleaseCount, b = 0, c = 0, d = 0;
   MouseDriver(m, a, b, c, d, 1);
   const auto start = static_cast<std::uint16_t>(m.pc.clock.TicksSinceMidnight());
 
@@ -87,7 +66,7 @@ void WaitKeyOrMouse(Machine& m, std::int16_t& value) {
       return finish(first != 0 ? first : 256 + static_cast<std::uint8_t>(key[1]));
     }
 
-    a = kState;
+    a = kMouseState;
     b = 0;  // without a driver the registers come back as passed: no buttons
     c = 0;
     d = 0;
@@ -95,7 +74,7 @@ void WaitKeyOrMouse(Machine& m, std::int16_t& value) {
     if (b != 0) {
       const int buttons = b;
       for (;;) {
-        a = kState;
+        a = kMouseState;
         b = 0;
         MouseDriver(m, a, b, c, d, 1);
         if (b == 0) break;
@@ -113,7 +92,7 @@ void WaitKeyOrMouse(Machine& m, std::int16_t& value) {
       const auto now = static_cast<std::uint16_t>(m.pc.clock.TicksSinceMidnight());
       const auto passed = static_cast<std::uint16_t>(now - start);
       if (passed >= limit) return finish(0);
-      deadline = m.pc.clock.MonotonicMs() + MsUntilTick(m, limit - passed);
+      deadline = m.pc.clock.MonotonicMs() + m.pc.clock.MsToTick(limit - passed);
     }
     m.pc.WaitInput(deadline, WaitKind::kInput);
   }

@@ -9,17 +9,8 @@ namespace {
 
 InputEvent Key(std::uint8_t ch, std::uint8_t scan = 0, std::uint8_t mods = 0,
                bool prefixed = false) {
-  InputEvent e;
-  e.type = EventType::kKey;
-  e.ch = ch;
-  e.scan = scan;
-  e.mods = mods;
+  InputEvent e = KeyEvent(ch, scan, mods);
   e.esc_prefixed = prefixed;
-  return e;
-}
-InputEvent Of(EventType t) {
-  InputEvent e;
-  e.type = t;
   return e;
 }
 std::vector<PcKey> Drain(Keyboard& k) {
@@ -65,16 +56,16 @@ TEST(Keyboard, SecondKeyReleasesTheHeldBackOne) {
 
 TEST(Keyboard, KittyAltHeldThenClearedGivesPlainLetters) {
   Keyboard k;
-  k.Accept(Of(EventType::kAltPress), 0);
+  k.Accept(EventOf(EventType::kAltPress), 0);
   EXPECT_TRUE(k.AltHeld(0));
   k.Accept(Key('x', 0, kModAlt), 1);  // Alt still counts: Alt+X
   k.ClearAltState();
   EXPECT_FALSE(k.AltHeld(2));
   k.Accept(Key('x', 0, kModAlt), 3);  // physically held, but cleared: plain
   EXPECT_EQ(Drain(k), (std::vector<PcKey>{{0, 45}, {'x', 0}}));
-  k.Accept(Of(EventType::kAltRelease), 4);
+  k.Accept(EventOf(EventType::kAltRelease), 4);
   EXPECT_FALSE(k.AltHeld(4));
-  k.Accept(Of(EventType::kAltPress), 5);
+  k.Accept(EventOf(EventType::kAltPress), 5);
   EXPECT_TRUE(k.AltHeld(5));
 }
 
@@ -83,7 +74,7 @@ TEST(Keyboard, AKittyAltKeyArrivingWithItsAltPressWaitsForAltToBeSeen) {
   // Alt first, and the letter is not flushed with the keys before it.
   Keyboard k;
   k.Accept(Key('q'), 0);
-  k.Accept(Of(EventType::kAltPress), 0);
+  k.Accept(EventOf(EventType::kAltPress), 0);
   k.Accept(Key('b', 0, kModAlt), 0);
   ASSERT_TRUE(k.AltHeld(1));
   k.FlushKeys();
@@ -91,7 +82,7 @@ TEST(Keyboard, AKittyAltKeyArrivingWithItsAltPressWaitsForAltToBeSeen) {
   EXPECT_EQ(Drain(k), (std::vector<PcKey>{{'b', 0}}));
   // Nobody looking at Alt: the key comes as Alt+B once the wait is over.
   Keyboard screen;
-  screen.Accept(Of(EventType::kAltPress), 0);
+  screen.Accept(EventOf(EventType::kAltPress), 0);
   screen.Accept(Key('b', 0, kModAlt), 0);
   ASSERT_TRUE(screen.NextDeadline());
   screen.Expire(Keyboard::kPrefixAltMs - 1);
@@ -100,9 +91,9 @@ TEST(Keyboard, AKittyAltKeyArrivingWithItsAltPressWaitsForAltToBeSeen) {
   EXPECT_EQ(Drain(screen), (std::vector<PcKey>{{0, 48}}));
   // The whole chord, Alt let go too, before anybody looked: still held.
   Keyboard chord;
-  chord.Accept(Of(EventType::kAltPress), 0);
+  chord.Accept(EventOf(EventType::kAltPress), 0);
   chord.Accept(Key('b', 0, kModAlt), 0);
-  chord.Accept(Of(EventType::kAltRelease), 1);
+  chord.Accept(EventOf(EventType::kAltRelease), 1);
   EXPECT_FALSE(chord.HasKey());
   ASSERT_TRUE(chord.AltHeld(2));
   chord.ClearAltState();
@@ -110,10 +101,10 @@ TEST(Keyboard, AKittyAltKeyArrivingWithItsAltPressWaitsForAltToBeSeen) {
   // Once Alt was seen, keys typed with it are combinations at once, and
   // letting go of Alt ends it.
   Keyboard seen;
-  seen.Accept(Of(EventType::kAltPress), 0);
+  seen.Accept(EventOf(EventType::kAltPress), 0);
   ASSERT_TRUE(seen.AltHeld(0));
   seen.Accept(Key('b', 0, kModAlt), 1);
-  seen.Accept(Of(EventType::kAltRelease), 2);
+  seen.Accept(EventOf(EventType::kAltRelease), 2);
   EXPECT_FALSE(seen.AltHeld(2));
   EXPECT_EQ(Drain(seen), (std::vector<PcKey>{{0, 48}}));
 }
@@ -162,8 +153,8 @@ TEST(Keyboard, LinuxConsolePolledAltAndCtrl) {
 
 TEST(Keyboard, FocusLossForgetsAlt) {
   Keyboard k;
-  k.Accept(Of(EventType::kAltPress), 0);
-  k.Accept(Of(EventType::kFocusOut), 1);
+  k.Accept(EventOf(EventType::kAltPress), 0);
+  k.Accept(EventOf(EventType::kFocusOut), 1);
   EXPECT_FALSE(k.AltHeld(1));
 }
 

@@ -56,32 +56,22 @@ TEST(Clock, SettingThePcTimeMovesOnlyTheOffset) {
   EXPECT_EQ(t.second, 0);
 }
 
-InputEvent MouseAt(MouseAction a, int col, int row, std::uint8_t button) {
-  InputEvent e;
-  e.type = EventType::kMouse;
-  e.action = a;
-  e.col = col;
-  e.row = row;
-  e.button = button;
-  return e;
-}
-
 TEST(Mouse, DriverServicesFromReports) {
   Mouse mouse;
   std::int16_t a = 0, b = 0, c = 0, d = 0;
   mouse.Service(a, b, c, d);
   EXPECT_EQ(a, -1);
   EXPECT_EQ(b, 2);
-  mouse.Accept(MouseAt(MouseAction::kPress, 10, 3, 0));
-  mouse.Accept(MouseAt(MouseAction::kPress, 10, 3, 2));
+  mouse.Accept(MouseEvent(MouseAction::kPress, 10, 3, 0));
+  mouse.Accept(MouseEvent(MouseAction::kPress, 10, 3, 2));
   a = 3;
   mouse.Service(a, b, c, d);
   EXPECT_EQ(b, 3);  // both buttons
   EXPECT_EQ(c, 72);
   EXPECT_EQ(d, 16);
-  mouse.Accept(MouseAt(MouseAction::kMotion, 12, 4, 0));
-  mouse.Accept(MouseAt(MouseAction::kRelease, 12, 4, 0));
-  mouse.Accept(MouseAt(MouseAction::kRelease, 12, 4, 2));
+  mouse.Accept(MouseEvent(MouseAction::kMotion, 12, 4, 0));
+  mouse.Accept(MouseEvent(MouseAction::kRelease, 12, 4, 0));
+  mouse.Accept(MouseEvent(MouseAction::kRelease, 12, 4, 2));
   a = 5, b = 0;
   mouse.Service(a, b, c, d);
   EXPECT_EQ(b, 1);  // one left press, and the count is cleared
@@ -103,7 +93,7 @@ TEST(Mouse, DriverServicesFromReports) {
 TEST(Mouse, WithoutADriverRegistersComeBackUnchanged) {
   Mouse mouse;
   mouse.installed = false;
-  mouse.Accept(MouseAt(MouseAction::kPress, 1, 1, 0));
+  mouse.Accept(MouseEvent(MouseAction::kPress, 1, 1, 0));
   std::int16_t a = 3, b = 0, c = 7, d = 9;
   mouse.Service(a, b, c, d);
   EXPECT_EQ(a, 3);

@@ -10,19 +10,7 @@ namespace cv3 {
 namespace {
 
 InputEvent MouseAt(MouseAction action, std::uint8_t button) {
-  InputEvent e;
-  e.type = EventType::kMouse;
-  e.action = action;
-  e.button = button;
-  e.col = 30;
-  e.row = 12;
-  return e;
-}
-
-InputEvent KeyAt(std::uint8_t ch) {
-  InputEvent e;
-  e.ch = ch;
-  return e;
+  return MouseEvent(action, 30, 12, button);
 }
 
 TEST(WaitKeyOrMouse, Results) {
@@ -107,7 +95,7 @@ TEST(WaitKeyOrMouse, DiscardsKeysBeforeAndAfterAndTheOldReleaseCount) {
   RunHeadless(Script()
                   .Events({MouseAt(MouseAction::kPress, 0), MouseAt(MouseAction::kRelease, 0)})
                   .Key('x')
-                  .Events({KeyAt('y'), KeyAt('z')}),
+                  .Events({KeyEvent('y'), KeyEvent('z')}),
               [&](Machine& m) {
                 m.pc.WaitInput(-1, WaitKind::kInput);  // the click
                 m.pc.WaitInput(-1, WaitKind::kInput);  // x waits in the buffer
