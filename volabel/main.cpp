@@ -1,0 +1,7 @@
+#include "toolkit/entry.h"
+#include "volabel/volabel.h"
+
+int main(int argc, char** argv) {
+  return cv3::ProgramMain(argc, argv, {"cv3rv", "The Corvane III volume label changer."},
+                          cv3::RunVolumeLabel);
+}
