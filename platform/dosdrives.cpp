@@ -1,11 +1,13 @@
 #include "platform/dosdrives.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <utility>
+
+#include "platform/drive_dir.h"
+#include "platform/drive_image.h"
+#include "platform/text.h"
 
 namespace cv3 {
 namespace {
@@ -16,7 +18,6 @@ constexpr std::string_view kTableName = "drives.cfg";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // DOS ignores case for the letters A-Z only; bytes above 127 are code page
 // characters whose case the host file names do not share.
@@ -24,13 +25,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return AsciiUpper(x) == AsciiUpper(y);
          });
-}
-
-std::string_view Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
 }
 
 std::string Join(const std::string& dir, std::string_view name) {
@@ -77,81 +71,73 @@ std::optional<fs::path> RealPath(const std::string& path) {
 
 DosPath Error(std::string_view text) { return DosPath{{}, std::string(text)}; }
 
+std::string TableFile(const std::string& root, const std::string& drives_file) {
+  return drives_file.empty() ? Join(RootText(root), kTableName) : drives_file;
+}
+
+// The default table as lines of a table file, for the first label stored
+// without one.
+std::string DefaultTableText(const std::string& root, const std::string& home) {
+  std::string text = "C: dir " + RootText(root) + "\n";
+  if (!home.empty()) text += "D: dir " + RootText(home) + "\n";
+  return text;
+}
+
 }  // namespace
 
-DosDrives::DosDrives(std::string root, std::string drives_file, std::string home) {
-  const std::string file = drives_file.empty() ? Join(RootText(root), kTableName) : drives_file;
-  if (std::ifstream probe(file); probe) {
-    ReadTable(file);
+DosDrives::DosDrives(std::string root, std::string drives_file, std::string home)
+    : table_(TableFile(root, drives_file), false, DefaultTableText(root, home)) {
+  if (const std::optional<std::string> text = ReadRegularFile(table_.file())) {
+    table_ = DriveTable(table_.file(), true, {});
+    ReadTable(table_.file(), *text);
   } else {
-    drives_.push_back(DosDrive{'C', DosDrive::Kind::kDir, RootText(std::move(root)), {}, "\\"});
+    drives_.push_back(std::make_unique<DirDrive>('C', RootText(std::move(root)), "", false));
     if (!home.empty())
-      drives_.push_back(DosDrive{'D', DosDrive::Kind::kDir, RootText(std::move(home)), {}, "\\"});
+      drives_.push_back(std::make_unique<DirDrive>('D', RootText(std::move(home)), "", false));
   }
-  if (!Drive('C') && !drives_.empty()) current_ = drives_.front().letter;
+  if (!Drive('C') && !drives_.empty()) current_ = drives_.front()->letter;
 }
 
-std::string DosDrives::Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
+const std::string& DosDrives::table_file() const {
+  static const std::string kNone;
+  return table_.in_use() ? table_.file() : kNone;
 }
 
-// One drive a line: "C: dir PATH [label=NAME]" or "A: image PATH". A line
-// that does not read that way (a comment, a typo) is passed over, so one bad
-// line never costs the other drives; the first line for a letter wins.
-// Relative paths are taken from the table's own folder.
-void DosDrives::ReadTable(const std::string& file) {
-  table_file_ = file;
+// One drive a line (see drivetable.h). A line that does not read that way (a
+// comment, a typo) is passed over, so one bad line never costs the other
+// drives; the first line for a letter wins. Relative paths are taken from
+// the table's own folder.
+void DosDrives::ReadTable(const std::string& file, std::string_view text) {
   const fs::path base = fs::path(file).parent_path();
-  std::ifstream in(file, std::ios::binary);
-  std::string raw;
-  while (std::getline(in, raw)) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    const std::string_view line = Trim(raw);
-    if (line.size() < 2 || !IsAsciiLetter(line[0]) || line[1] != ':') continue;
-    const char letter = AsciiUpper(line[0]);
-    std::string_view rest = Trim(line.substr(2));
-    const auto kind_end = rest.find_first_of(" \t");
-    if (kind_end == std::string_view::npos) continue;
-    const std::string_view kind_text = rest.substr(0, kind_end);
-    DosDrive d;
-    d.letter = letter;
-    if (SameIgnoringCase(kind_text, "dir")) {
-      d.kind = DosDrive::Kind::kDir;
-    } else if (SameIgnoringCase(kind_text, "image")) {
-      d.kind = DosDrive::Kind::kImage;
-    } else {
-      continue;
-    }
-    rest = Trim(rest.substr(kind_end));
-    // A label may hold blanks, as DOS labels can; it runs to the line's end.
-    for (std::string_view key : {" label=", "\tlabel="}) {
-      if (const auto at = rest.rfind(key); at != std::string_view::npos) {
-        d.label = std::string(rest.substr(at + key.size()));
-        rest = Trim(rest.substr(0, at));
-        break;
-      }
-    }
-    if (rest.empty() || Drive(letter)) continue;
-    fs::path path(rest);
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(start, end - start);
+    start = end + 1;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::optional<TableLine> line = ParseTableLine(raw);
+    if (!line || Drive(line->letter)) continue;
+    fs::path path(line->path);
     if (path.is_relative() && !base.empty()) path = base / path;
-    d.path = d.kind == DosDrive::Kind::kDir ? RootText(path.native()) : path.native();
-    drives_.push_back(std::move(d));
+    if (line->kind == DosDrive::Kind::kDir) {
+      drives_.push_back(std::make_unique<DirDrive>(line->letter, RootText(path.native()),
+                                                   std::move(line->label), line->read_only));
+    } else {
+      drives_.push_back(std::make_unique<ImageDrive>(line->letter, path.native(), line->read_only));
+    }
   }
   std::sort(drives_.begin(), drives_.end(),
-            [](const DosDrive& a, const DosDrive& b) { return a.letter < b.letter; });
+            [](const auto& a, const auto& b) { return a->letter < b->letter; });
 }
 
-const DosDrive* DosDrives::Drive(char letter) const {
+const DosDrive* DosDrives::Drive(char letter) const { return MutableDrive(letter); }
+
+DosDrive* DosDrives::MutableDrive(char letter) const {
   const char up = AsciiUpper(letter);
-  for (const DosDrive& d : drives_) {
-    if (d.letter == up) return &d;
+  for (const auto& d : drives_) {
+    if (d->letter == up) return d.get();
   }
   return nullptr;
-}
-
-DosDrive* DosDrives::MutableDrive(char letter) {
-  return const_cast<DosDrive*>(std::as_const(*this).Drive(letter));
 }
 
 bool DosDrives::SelectDrive(char letter) {
@@ -177,7 +163,7 @@ std::optional<DosDrives::Parsed> DosDrives::Parse(std::string_view dos_path) con
   if (dos_path.find_first_of(std::string_view(":\0", 2)) != std::string_view::npos)
     return std::nullopt;
   Parsed p;
-  p.drive = Drive(letter);
+  p.drive = MutableDrive(letter);
   if (!p.drive) return std::nullopt;
 
   auto add = [&p](std::string_view text) {
@@ -235,6 +221,13 @@ DosPath DosDrives::Resolve(std::string_view dos_path, bool must_exist) const {
 bool DosDrives::ChangeDir(std::string_view dos_path) {
   const std::optional<Parsed> parsed = Parse(dos_path);
   if (!parsed) return false;
+  if (parsed->drive->kind == DosDrive::Kind::kImage) {
+    // The root of an image is there whatever the disk holds, as the label
+    // services need it; its folders are not reached.
+    if (!parsed->parts.empty()) return false;
+    parsed->drive->current_dir = "\\";
+    return true;
+  }
   const DosPath r = Resolve(dos_path, true);
   std::error_code ec;
   if (!r.ok() || !fs::is_directory(r.host, ec)) return false;
@@ -244,8 +237,15 @@ bool DosDrives::ChangeDir(std::string_view dos_path) {
     dir += '\\';
     for (char c : part) dir.push_back(AsciiUpper(c));
   }
-  MutableDrive(parsed->drive->letter)->current_dir = dir.empty() ? "\\" : dir;
+  parsed->drive->current_dir = dir.empty() ? "\\" : dir;
   return true;
+}
+
+std::int16_t DosDrives::SetLabel(char letter, std::string_view label, const DateTime& now) {
+  DosDrive* drive = MutableDrive(letter);
+  if (!drive) return kInvalidDrive;
+  if (drive->read_only) return DiskErrorCode(DiskError::kWriteProtected);
+  return drive->WriteLabel(label, now, table_);
 }
 
 }  // namespace cv3

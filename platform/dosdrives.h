@@ -1,25 +1,21 @@
-// The DOS drives of our PC: a table that maps drive letters to host
-// directories (and, for diskettes, to disk image files), the current drive and
-// a current directory per drive, and the one place where a DOS path becomes a
-// host path.
+// The DOS drives of our PC: a table that maps drive letters to drives of
+// their kind (host directories, FAT images), the current drive and a current
+// directory per drive, and the one place where a DOS path becomes a host
+// path.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace cv3 {
+#include "platform/clock.h"
+#include "platform/drive.h"
+#include "platform/drivetable.h"
 
-struct DosDrive {
-  enum class Kind { kDir, kImage };
-  char letter = 'C';  // 'A'-'Z'
-  Kind kind = Kind::kDir;
-  std::string path;   // host directory (kDir) or disk image file (kImage)
-  std::string label;  // kDir: the volume label kept in the table
-  // The drive's current directory in DOS form: "\" or "\CORV310\HELP".
-  std::string current_dir = "\\";
-};
+namespace cv3 {
 
 // A resolved DOS path: the host path, or the DOS error text.
 struct DosPath {
@@ -31,6 +27,43 @@ struct DosPath {
 inline constexpr std::string_view kPathNotFound = "Path not found";
 inline constexpr std::string_view kFileNotFound = "File not found";
 
+// The DOS attribute bits of a directory entry.
+inline constexpr std::uint8_t kAttrReadOnly = 0x01;
+inline constexpr std::uint8_t kAttrHidden = 0x02;
+inline constexpr std::uint8_t kAttrSystem = 0x04;
+inline constexpr std::uint8_t kAttrVolumeLabel = 0x08;
+inline constexpr std::uint8_t kAttrDirectory = 0x10;
+inline constexpr std::uint8_t kAttrArchive = 0x20;
+
+// The drives in letter order, each seen as a DosDrive.
+class DriveList {
+ public:
+  using Items = std::vector<std::unique_ptr<DosDrive>>;
+  class Iterator {
+   public:
+    explicit Iterator(Items::const_iterator it) : it_(it) {}
+    const DosDrive& operator*() const { return **it_; }
+    const DosDrive* operator->() const { return it_->get(); }
+    Iterator& operator++() {
+      ++it_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const = default;
+
+   private:
+    Items::const_iterator it_;
+  };
+  explicit DriveList(const Items& items) : items_(items) {}
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const DosDrive& operator[](std::size_t i) const { return *items_[i]; }
+  Iterator begin() const { return Iterator(items_.begin()); }
+  Iterator end() const { return Iterator(items_.end()); }
+
+ private:
+  const Items& items_;
+};
+
 class DosDrives {
  public:
   // The table is the file drives_file names, else <root>/drives.cfg. Without
@@ -38,20 +71,18 @@ class DosDrives {
   // empty).
   DosDrives(std::string root, std::string drives_file, std::string home);
 
-  // The value of an environment variable, empty when it is not set.
-  static std::string Env(const char* name);
-
   // Resolves a DOS path ("C:\corv310\help\rio.txt", "help/rio.txt",
   // "D:notes") to a host path inside its drive's root. With must_exist the
   // last component must exist; without, it may be missing (a file to be
   // created), but the directory holding it must exist.
   DosPath Resolve(std::string_view dos_path, bool must_exist) const;
 
-  // The drive of a letter in either case, or nullptr.
+  // The drive of a letter in either case, or nullptr. Its kind says whether
+  // it is an image (a diskette drive on A: and B:).
   const DosDrive* Drive(char letter) const;
-  const std::vector<DosDrive>& drives() const { return drives_; }
+  DriveList drives() const { return DriveList(drives_); }
   // The table file that was read; empty when the default table is in use.
-  const std::string& table_file() const { return table_file_; }
+  const std::string& table_file() const;
 
   // The current drive's letter, upper case.
   char CurrentDrive() const { return current_; }
@@ -61,22 +92,42 @@ class DosDrives {
   // The drive's current directory ("\..."), empty for a letter with no drive.
   std::string CurrentDir(char letter) const;
   // Changes the current directory of the path's drive (not the current
-  // drive, as DOS does); false when the path names no directory.
+  // drive, as DOS does); false when the path names no directory. On an image
+  // drive only its root is reached: its folders are not read.
   bool ChangeDir(std::string_view dos_path);
+
+  // Replaces, creates or (empty text) removes a drive's volume label, as its
+  // kind keeps it: kLabelDone, kLabelRefused, kInvalidDrive or a disk
+  // error's DiskErrorCode (a read-only drive is write-protected).
+  std::int16_t SetLabel(char letter, std::string_view label, const DateTime& now);
+
+  // The DOS file services on dir drives; on image drives and for paths that
+  // do not resolve they fail. Writes on a read-only drive fail.
+  bool MakeDir(std::string_view dos_path);
+  bool RemoveDir(std::string_view dos_path);
+  bool DeleteFile(std::string_view dos_path);
+  // The attribute bits of a file or directory (see dosdrives_files.cpp for
+  // what each is on the host), or nullopt when it is not found.
+  std::optional<std::uint8_t> FileAttributes(std::string_view dos_path) const;
+  // Sets the read-only, hidden, system and archive bits; false when the
+  // name is not found, is a directory, or a bit cannot be kept.
+  bool SetFileAttributes(std::string_view dos_path, std::uint8_t attributes);
 
  private:
   // A path taken apart: its drive and its components from the drive root,
   // with "." and ".." already applied.
   struct Parsed {
-    const DosDrive* drive = nullptr;
+    DosDrive* drive = nullptr;
     std::vector<std::string> parts;
   };
   std::optional<Parsed> Parse(std::string_view dos_path) const;
-  DosDrive* MutableDrive(char letter);
-  void ReadTable(const std::string& file);
+  DosDrive* MutableDrive(char letter) const;
+  void ReadTable(const std::string& file, std::string_view text);
+  // The resolved host path of a DOS path on a writable dir drive.
+  std::optional<std::string> WritablePath(std::string_view dos_path, bool must_exist) const;
 
-  std::vector<DosDrive> drives_;
-  std::string table_file_;
+  std::vector<std::unique_ptr<DosDrive>> drives_;
+  DriveTable table_;
   char current_ = 'C';
 };
 

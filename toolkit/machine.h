@@ -7,6 +7,7 @@
 
 #include "platform/dosdrives.h"
 #include "platform/pc.h"
+#include "platform/text.h"
 #include "toolkit/console.h"
 
 namespace cv3 {
@@ -15,7 +16,7 @@ struct Machine {
   // The drives come from the user's settings (CV3_DRIVES, HOME).
   Machine(Pc& pc, std::vector<std::string> args, std::string root)
       : Machine(pc, std::move(args), root,
-                DosDrives(root, DosDrives::Env("CV3_DRIVES"), DosDrives::Env("HOME"))) {}
+                DosDrives(root, Env("CV3_DRIVES"), Env("HOME"))) {}
   Machine(Pc& pc, std::vector<std::string> args, std::string root, DosDrives drives)
       : pc(pc), console(pc, std::move(args)), root(std::move(root)), drives(std::move(drives)) {}
 
