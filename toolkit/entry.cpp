@@ -6,22 +6,20 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/printer.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
+#include "platform/text.h"
 
 namespace cv3 {
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 void PrintHelp(const ProgramInfo& info) {
   std::printf(
@@ -31,7 +29,8 @@ void PrintHelp(const ProgramInfo& info) {
       "  43, 50   use a screen of 43 or 50 rows instead of 25\n"
       "  IM       the menus ignore the mouse\n\n"
       "Settings: CV3_ROOT, CV3_PRINTER (file:PATH, lp, lp:DEST, device:PATH),\n"
-      "CV3_SOUND=off, CV3_ESCDELAY (ms), CV3_BLINK=bright, CV3_DRIVES.\n",
+      "CV3_SOUND=off, CV3_ESCDELAY (ms), CV3_BLINK=bright, CV3_DRIVES,\n"
+      "CV3_MACHINE (a machine profile).\n",
       static_cast<int>(info.name.size()), info.name.data(), static_cast<int>(info.summary.size()),
       info.summary.data());
 }
@@ -67,6 +66,17 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
     }
   }
   const std::string name(info.name);
+  // A bad machine profile stops the program before its screen.
+  std::optional<MachineProfile> profile;
+  if (const std::string file = Env("CV3_MACHINE"); !file.empty()) {
+    std::string why;
+    profile = LoadMachineProfile(file, &why);
+    if (!profile) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+      return 2;
+    }
+  }
+
   if (!isatty(0) || !isatty(1)) {
     std::fprintf(stderr, "%s: standard input and output must be a terminal\n", name.c_str());
     return 2;
@@ -90,6 +100,9 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
   ProgramEnd end;
   {
     Machine m(pc, args, root);
+    m.bios = ProbeHost(HostRoots{}, m.drives, terminal->IsLinuxConsole());
+    if (profile) ApplyMachineProfile(*profile, m.bios);
+    for (char** e = environ; e && *e; ++e) m.environment.emplace_back(*e);
     try {
       try {
         body(m);

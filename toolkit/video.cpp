@@ -3,15 +3,24 @@
 namespace cv3 {
 
 namespace {
-constexpr std::int32_t kVgaCode = 4;
+constexpr std::uint32_t kMonoSegment = 0xB000;
 constexpr std::uint32_t kColourSegment = 0xB800;
 }  // namespace
 
-std::int32_t DetectAdapter(Machine&) {
-  // Our screen is a cell grid with no adapter behind it, no status port and no
-  // retrace to wait for: it is reported as the colour VGA the suite knows best,
-  // with the colour text segment in the high word.
-  return static_cast<std::int32_t>(kColourSegment << 16 | static_cast<std::uint32_t>(kVgaCode));
+std::int32_t DetectAdapter(Machine& m) {
+  // Our screen is a cell grid with no retrace to wait for; the adapter is the
+  // one the BIOS facts describe (a colour VGA unless a profile says otherwise).
+  const BiosFacts& bios = m.bios;
+  std::uint32_t code = 0;
+  if ((EquipmentList(bios) & kEquipVideoMask) == kEquipVideoMask) {
+    code = MonoRetraceSeen(bios) ? 1 : 0;
+  } else if (EgaInfoByte(bios) == 0) {
+    code = 2;
+  } else {
+    code = GraphicsBitMaskReadBack(bios) == 1 ? 4 : 3;
+  }
+  const std::uint32_t segment = code <= 1 ? kMonoSegment : kColourSegment;
+  return static_cast<std::int32_t>(segment << 16 | code);
 }
 
 void FastPrint(Machine& m, std::string_view text, int row, int column, int attribute) {
