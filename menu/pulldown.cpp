@@ -20,7 +20,7 @@ constexpr char kSeparatorLine = '\xC4';   // 196
 constexpr char kSeparatorRight = '\xB4';  // 180, joins the right frame
 constexpr int kDropDownFrame = 2;         // single line
 // Shadows to the right of the box take two more columns.
-constexpr int kRightmostEdge = 78;
+constexpr int kRightmostEdge = Screen::kColumns - 2;
 
 // Button states (service 3) the engine acts on.
 constexpr int kLeftAlone = 1;

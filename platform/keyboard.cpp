@@ -179,7 +179,6 @@ bool Keyboard::AltHeld(std::int64_t now_ms) {
 
 void Keyboard::ClearAltState() {
   shift_state_ &= kNotAlt;
-  status2_ = 0;
   if (alt_source_ == AltSource::kPrefix) alt_source_ = AltSource::kNone;
   if (alt_source_ == AltSource::kConsole) console_alt_cleared_ = true;
   if (held_back_) {

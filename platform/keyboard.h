@@ -1,5 +1,7 @@
-// The PC keyboard as the programs see it: the key buffer, the shift-state byte
-// (bit 3 = Alt held) and the second status byte, fed by decoded terminal input.
+// The PC keyboard as the programs see it: the key buffer and the shift-state
+// byte (bit 3 = Alt held), fed by decoded terminal input. The PC's second
+// status byte (keys held) is not kept: no terminal reports held keys other
+// than Alt, so it would always read 0, which is what ClearAltState sets.
 //
 // Alt reaches us three ways, best first: the kitty protocol's Alt press and
 // release, the Linux console's polled shift state, or (every other terminal)
@@ -53,8 +55,6 @@ class Keyboard {
   std::optional<PcKey> Pop();
   bool Push(PcKey key);
 
-  std::uint8_t shift_state() const { return shift_state_; }
-
  private:
   enum class AltSource : std::uint8_t { kNone, kKitty, kConsole, kPrefix };
   bool PushAltCombination(PcKey plain);
@@ -66,7 +66,6 @@ class Keyboard {
   int head_ = 0;
   int tail_ = 0;
   std::uint8_t shift_state_ = 0;
-  std::uint8_t status2_ = 0;
   AltSource alt_source_ = AltSource::kNone;
   // When a prefix Alt runs out, and when a held-back key goes.
   std::int64_t hold_deadline_ = 0;

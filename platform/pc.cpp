@@ -53,7 +53,7 @@ bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
   } else if (kind != WaitKind::kSleep) {
     unseen_input_ = false;
   }
-  if (dropped) speaker.Play(440, 100, now);  // the PC beeps at a full buffer
+  if (dropped) speaker.Play(kFullBufferBeep.frequency, kFullBufferBeep.ms, now);
   return !events_.empty();
 }
 
@@ -62,7 +62,7 @@ void Pc::Sleep(std::int64_t ms) {
   while (clock.MonotonicMs() < end) WaitInput(end, WaitKind::kSleep);
 }
 
-void Pc::Tone(int frequency, int ms) {
+void Pc::PlayTone(int frequency, int ms) {
   speaker.Play(frequency, ms, clock.MonotonicMs());
   Sleep(ms);
 }

@@ -18,6 +18,9 @@ namespace cv3 {
 
 class Pc {
  public:
+  // The PC beeps when a key finds the buffer full and is dropped.
+  static constexpr Tone kFullBufferBeep{440, 100};
+
   Pc(Display& display, Clock& clock, Speaker& speaker, PrinterPort& printer)
       : display(display), clock(clock), speaker(speaker), printer(printer) {}
 
@@ -33,7 +36,7 @@ class Pc {
   void Sleep(std::int64_t ms);
   // A tone of ms milliseconds that takes its time, as the PC speaker's does
   // (the console's Sound counts in clock ticks).
-  void Tone(int frequency, int ms);
+  void PlayTone(int frequency, int ms);
 
   bool AltHeld() { return keyboard.AltHeld(clock.MonotonicMs()); }
   // Sets the PC date and time (the suite's clock offset) and keeps the

@@ -15,6 +15,9 @@ namespace cv3 {
 
 namespace {
 
+// A page is not wasted per line: a job goes after this long without printing.
+constexpr std::int64_t kLpIdleMs = 20000;
+
 std::int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -130,8 +133,7 @@ std::optional<std::string> LpPrinter::Write(std::string_view bytes) {
 }
 
 void LpPrinter::Tick(std::int64_t) {
-  // A page is not wasted per line: the job goes after 20 s without printing.
-  if (!job_.empty() && NowMs() - last_write_ms_ >= 20000) Flush();
+  if (!job_.empty() && NowMs() - last_write_ms_ >= kLpIdleMs) Flush();
 }
 
 void LpPrinter::Flush() {
@@ -167,7 +169,7 @@ std::optional<std::string> DevicePrinter::Write(std::string_view bytes) {
 }
 
 std::optional<std::string> MemoryPrinter::Write(std::string_view bytes) {
-  if ((status & 0x2F) || status == 0) return PrinterFault(status);
+  if ((status & kPrnNotReadyMask) || status == 0) return PrinterFault(status);
   output.append(bytes);
   return std::nullopt;
 }

@@ -17,9 +17,12 @@ inline constexpr std::uint8_t kPrnTimeout = 0x01;
 inline constexpr std::uint8_t kPrnIoError = 0x08;
 inline constexpr std::uint8_t kPrnSelected = 0x10;
 inline constexpr std::uint8_t kPrnOutOfPaper = 0x20;
-inline constexpr std::uint8_t kPrnAck = 0x40;
 inline constexpr std::uint8_t kPrnNotBusy = 0x80;
 inline constexpr std::uint8_t kPrnReady = kPrnNotBusy | kPrnSelected;
+// Any of these bits makes a port not ready: time-out, the two reserved bits,
+// I/O error and out of paper (47). Selected, acknowledge and not busy are not
+// looked at.
+inline constexpr std::uint8_t kPrnNotReadyMask = 0x2F;
 
 class PrinterPort {
  public:

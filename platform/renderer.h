@@ -37,9 +37,6 @@ class Renderer {
   // beyond the terminal's size are clipped.
   void Render(const Screen& screen, std::string& out);
 
-  int columns() const { return columns_; }
-  int rows() const { return rows_; }
-
  private:
   static constexpr int kUnknown = -1;
   static constexpr int kSgrDefault = -2;  // right after SGR 0

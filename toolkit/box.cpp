@@ -132,7 +132,7 @@ struct RisingBeeps {
   bool Beep() {
     counter -= kRisingStep;
     if (counter < 0) return false;
-    m.pc.Tone(TimerHz(counter), kBeepMs);
+    m.pc.PlayTone(TimerHz(counter), kBeepMs);
     m.pc.Sleep(kBeepGapMs);
     return true;
   }
@@ -339,9 +339,9 @@ void OpenWindow(Machine& m, std::string_view title, int title_position, int top,
     while (beeps.Beep()) {
     }
   } else if (sound == 2) {
-    m.pc.Tone(TimerHz(kSingleBeepDivisor), kSingleBeepMs);
+    m.pc.PlayTone(TimerHz(kSingleBeepDivisor), kSingleBeepMs);
   } else if (sound == 3) {
-    m.pc.Tone(0, kBellMs);  // frequency 0: the console bell
+    m.pc.PlayTone(0, kBellMs);  // frequency 0: the console bell
   }
 }
 
@@ -368,7 +368,7 @@ void CloseWindow(Machine& m, SaveBuffer& buffer) {
   buffer[0] = static_cast<std::uint16_t>(used - (a.Cells() + kTrailerWords) * 2);
   if (restore_sound) {
     for (int divisor = 100; divisor <= 1000; divisor += 100) {
-      m.pc.Tone(TimerHz(divisor), kSweepStepMs);
+      m.pc.PlayTone(TimerHz(divisor), kSweepStepMs);
     }
   }
 }

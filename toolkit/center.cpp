@@ -3,7 +3,7 @@
 namespace cv3 {
 
 void Center(Machine& m, std::string_view text, int row) {
-  constexpr int kWidth = 80;
+  constexpr int kWidth = Screen::kColumns;
   int column = (kWidth - static_cast<int>(text.size())) / 2 + 1;
   if (static_cast<int>(text.size()) > kWidth) {
     // The suite never centres a text wider than the screen. Such a text starts

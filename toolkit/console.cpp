@@ -95,7 +95,7 @@ void Console::PrintText(std::string_view text) {
     const auto ch = static_cast<std::uint8_t>(c);
     switch (ch) {
       case kBell:
-        pc_.Tone(0, 250);  // the console's own bell
+        pc_.PlayTone(0, 250);  // the console's own bell
         break;
       case kTab:
         do {
@@ -235,7 +235,7 @@ InputResult Console::InputValue(std::string_view prompt, InputType type) {
 void Console::Sound(double frequency, double ticks) {
   if (ticks <= 0) return;
   const int ms = static_cast<int>(std::lround(ticks * 1000.0 / kTicksPerSecond));
-  pc_.Tone(static_cast<int>(std::lround(frequency)), ms);
+  pc_.PlayTone(static_cast<int>(std::lround(frequency)), ms);
 }
 
 void Console::Pause(int seconds) {

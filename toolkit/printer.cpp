@@ -7,8 +7,6 @@
 namespace cv3 {
 
 namespace {
-// Time-out, the two reserved bits, I/O error and out of paper.
-constexpr std::uint8_t kNotReadyMask = 47;
 constexpr std::string_view kNotReady = "The printer is not ready. Please check it.";
 }  // namespace
 
@@ -16,7 +14,7 @@ bool PrinterReady(Machine& m, int port) {
   // Our PC has one parallel port; any other answers as an absent one.
   if (port != 1) return false;
   const std::uint8_t status = m.pc.printer.Status();
-  return status != 0 && (status & kNotReadyMask) == 0;
+  return status != 0 && (status & kPrnNotReadyMask) == 0;
 }
 
 void CheckPrinter(Machine& m, std::int16_t& row, std::int16_t& column) {
