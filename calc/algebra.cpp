@@ -64,6 +64,12 @@ void OpenFunctionWindow(Machine& m, std::string_view title, std::string_view pro
   Center(m, prompt, 6);
 }
 
+void OpenEntryWindow(Machine& m, int bottom) {
+  MouseOff(m);
+  WipeWorkArea(m);
+  DrawBox(m, 3, 10, bottom, 70, 6, kTextForeground, kWorkBackground, "");
+}
+
 void ContinueAfterPrintOut(Machine& m, Continue key) {
   Wipe(m, 10, 14, 10, 70, kWorkBackground);
   if (key == Continue::kEnter) {
@@ -132,9 +138,7 @@ void FractionConverter(Machine& m) {
   // The start-up leaves these colours; set here so the screen stands alone.
   UseTextColors(m);
   for (;;) {
-    MouseOff(m);
-    WipeWorkArea(m);
-    DrawBox(m, 3, 10, 10, 70, 6, 14, 1, "");
+    OpenEntryWindow(m, 10);
     c.Locate(5, 29);
     const auto numerator = static_cast<std::int16_t>(
         c.InputValue("Enter the numerator:   ", InputType::kInt16).number);

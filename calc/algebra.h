@@ -21,6 +21,10 @@ void FractionConverter(Machine& m);
 // title on row 3 and the prompt on row 6.
 void OpenFunctionWindow(Machine& m, std::string_view title, std::string_view prompt);
 
+// The window of the entry screens (the fraction and angle converters): the
+// mouse cursor hidden, rows 2-24 blanked and the frame from row 3 to bottom.
+void OpenEntryWindow(Machine& m, int bottom);
+
 // After a print-out: the question's rows blanked, the continue prompt on
 // row 12, and the wait for Enter or for any key.
 enum class Continue { kEnter, kAnyKey };

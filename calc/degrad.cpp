@@ -61,9 +61,7 @@ void RunAngleScreen(Machine& m, const AngleScreen& screen) {
   // The start-up leaves these colours; set here so the screen stands alone.
   UseTextColors(m);
   for (;;) {
-    MouseOff(m);
-    WipeWorkArea(m);
-    DrawBox(m, 3, 10, 7, 70, 6, 14, 1, "");
+    OpenEntryWindow(m, 7);
     c.Locate(4, 29);
     // Both input types are exact in single precision.
     const auto entry = static_cast<float>(c.InputValue(screen.prompt, screen.input).number);
