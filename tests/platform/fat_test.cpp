@@ -1,0 +1,436 @@
+// The FAT reader and label writer, checked against the real tools on images
+// they make: mkfs.fat, fsck.fat, minfo, mlabel, fatlabel, blkid.
+#include "platform/fat.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dosdrives.h"
+
+namespace cv3 {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShellRun {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a command line made by the test from its own temporary paths.
+ShellRun Sh(const std::string& command) {
+  ShellRun r;
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+bool Have(const char* tool) { return Sh(std::string("command -v ") + tool).status == 0; }
+
+#define REQUIRE_TOOLS(...)                                      \
+  for (const char* tool : {__VA_ARGS__}) {                      \
+    if (!Have(tool))                                            \
+      GTEST_SKIP() << tool                                      \
+                   << " is not installed (Debian: dosfstools, " \
+                      "mtools, util-linux)";                    \
+  }
+
+std::string Q(const fs::path& p) { return "'" + p.native() + "'"; }
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// The rest of the line after the first `key` in the text; "?" when absent.
+std::string After(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return "?";
+  const std::size_t from = at + key.size();
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+// fsck.fat's summary "NAME: F files, USED/TOTAL clusters".
+void Clusters(const std::string& fsck, std::uint64_t& used, std::uint64_t& total) {
+  const std::size_t end = fsck.rfind(" clusters");
+  const std::size_t slash = fsck.rfind('/', end);
+  const std::size_t start = fsck.rfind(' ', slash);
+  ASSERT_TRUE(end != std::string::npos && slash != std::string::npos) << fsck;
+  used = std::stoull(fsck.substr(start + 1, slash - start - 1));
+  total = std::stoull(fsck.substr(slash + 1, end - slash - 1));
+}
+
+// A root-directory entry of an ordinary file.
+void FileEntry(std::uint8_t* e, std::uint32_t n) {
+  std::string name = "F" + std::to_string(n);
+  name.resize(8, ' ');
+  name += "TXT";
+  std::copy(name.begin(), name.end(), e);
+  e[11] = 0x20;
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n')) s.pop_back();
+  return s;
+}
+
+// The peers' view of an image.
+struct PeerView {
+  std::uint64_t total = 0, used = 0;
+  int media = -1, sector = -1, cluster = -1;
+  std::string mlabel, fatlabel, blkid, blkid_boot;
+};
+
+PeerView Peers(const fs::path& img) {
+  PeerView v;
+  const ShellRun fsck = Sh("fsck.fat -n " + Q(img));
+  EXPECT_EQ(fsck.status, 0) << fsck.out;
+  Clusters(fsck.out, v.used, v.total);
+  const ShellRun minfo = Sh("minfo -i " + Q(img) + " ::");
+  v.media = std::stoi(After(minfo.out, "media descriptor byte: 0x"), nullptr, 16);
+  v.sector = std::stoi(After(minfo.out, "sector size: "));
+  v.cluster = std::stoi(After(minfo.out, "cluster size: "));
+  const ShellRun ml = Sh("mlabel -s -i " + Q(img) + " ::");
+  v.mlabel = ml.out.find("has no label") != std::string::npos
+                 ? ""
+                 : TrimRight(After(ml.out, "Volume label is "));
+  v.fatlabel = TrimRight(Sh("fatlabel " + Q(img)).out);
+  v.blkid = TrimRight(Sh("blkid -p -o value -s LABEL " + Q(img)).out);
+  v.blkid_boot = TrimRight(Sh("blkid -p -o value -s LABEL_FATBOOT " + Q(img)).out);
+  return v;
+}
+
+class FatImages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "cv3-fat-XXXXXX").native();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Drives A: (the image) and C: (the folder) from a table of the test's own.
+  DosDrives Drives(const fs::path& img, const std::string& flags = "") const {
+    std::ofstream(dir_ / "drives.cfg") << "A: image " << img.native() << flags << "\n"
+                                       << "C: dir " << dir_.native() << "\n";
+    return DosDrives(dir_.native(), (dir_ / "drives.cfg").native(), "");
+  }
+
+  // A file of the given size with varied bytes, copied onto the image.
+  void Fill(const fs::path& img, const std::string& name, std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    std::mt19937 rng(static_cast<unsigned>(size));
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+    WriteBytes(dir_ / name, bytes);
+    const ShellRun r = Sh("mcopy -i " + Q(img) + " " + Q(dir_ / name) + " ::" + name);
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(FatImages, GeometryMediaAndLabelAgreeWithThePeers) {
+  REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "minfo", "mlabel", "mcopy", "fatlabel", "blkid");
+  struct Case {
+    const char* name;
+    const char* mkfs;  // options before the image and its size in KB
+    int kb;
+    std::uint64_t clusters;  // what the format is known to hold (0: as the peers say)
+    int media;
+    std::size_t fill;  // bytes copied onto it
+  };
+  const Case cases[] = {
+      {"fat12-1440", "", 1440, 2847, 0xF0, 0},
+      {"fat12-1440-filled", "-n FLOPPY", 1440, 2847, 0xF0, 700000},
+      {"fat12-720", "", 720, 713, 0xF9, 0},
+      {"fat12-720-full", "-n FULL", 720, 713, 0xF9, 713 * 1024},
+      {"fat16", "-F 16 -n DATA16", 20000, 9971, 0xF8, 0},
+      {"fat16-filled", "-F 16 -n 'MY DATA'", 20000, 0, 0xF8, 3000000},
+      {"fat32", "-F 32 -n 'BIG VOLUME'", 66000, 129936, 0xF8, 0},
+      {"fat32-filled", "-F 32 -s 2", 140000, 0, 0xF8, 5000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path img = dir_ / (std::string(c.name) + ".img");
+    const ShellRun mk =
+        Sh("mkfs.fat " + std::string(c.mkfs) + " -C " + Q(img) + " " + std::to_string(c.kb));
+    ASSERT_EQ(mk.status, 0) << mk.out;
+    if (c.fill) Fill(img, "DATA.BIN", c.fill);
+    const PeerView peers = Peers(img);
+    if (c.clusters) {
+      EXPECT_EQ(peers.total, c.clusters);
+    }
+
+    const DosDrives drives = Drives(img);
+    const DosDrive* a = drives.Drive('A');
+    ASSERT_NE(a, nullptr);
+    DiskGeometry g;
+    ASSERT_EQ(a->Geometry(g), DiskError::kNone);
+    EXPECT_EQ(g.total_clusters, peers.total);
+    EXPECT_EQ(g.free_clusters, peers.total - peers.used);
+    EXPECT_EQ(static_cast<int>(g.bytes_per_sector), peers.sector);
+    EXPECT_EQ(static_cast<int>(g.sectors_per_cluster), peers.cluster);
+    std::uint8_t media = 0;
+    ASSERT_EQ(a->MediaByte(media), DiskError::kNone);
+    EXPECT_EQ(media, c.media);
+    EXPECT_EQ(media, peers.media);
+    std::optional<std::string> label;
+    ASSERT_EQ(a->ReadLabel(label), DiskError::kNone);
+    EXPECT_EQ(label.value_or(""), peers.mlabel);
+    EXPECT_EQ(label.value_or(""), peers.blkid);
+  }
+}
+
+TEST_F(FatImages, LabelChangesLeaveTheVolumeCleanAndEveryPeerAgrees) {
+  REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "minfo", "mlabel", "mcopy", "mdel", "fatlabel", "blkid");
+  const DateTime now{2024, 3, 9, 14, 25, 42, 0};
+  struct Type {
+    const char* name;
+    const char* mkfs;
+    int kb;
+  };
+  for (const Type& t :
+       {Type{"fat12", "", 1440}, Type{"fat16", "-F 16", 20000}, Type{"fat32", "-F 32", 66000}}) {
+    SCOPED_TRACE(t.name);
+    const fs::path img = dir_ / (std::string(t.name) + ".img");
+    ASSERT_EQ(
+        Sh("mkfs.fat " + std::string(t.mkfs) + " -C " + Q(img) + " " + std::to_string(t.kb)).status,
+        0);
+    // The first root entry is a deleted file: a new label takes that slot.
+    Fill(img, "GONE.TXT", 3000);
+    ASSERT_EQ(Sh("mdel -i " + Q(img) + " ::GONE.TXT").status, 0);
+    Fill(img, "KEEP.BIN", 40000);
+    Fill(img, "KEEP2.BIN", 1234);
+    DosDrives drives = Drives(img);
+
+    // Labels as the label program passes them: the 11 characters, padded.
+    for (const char* label :
+         {"work disk  ", "ABCDEFGHIJK", "", "", "NEW        ", "X          ", "ABCDEFGH IJ", ""}) {
+      SCOPED_TRACE(std::string("label '") + label + "'");
+      ASSERT_EQ(drives.SetLabel('A', label, now), kLabelDone);
+      const std::string want = TrimRight(label);
+      const PeerView peers = Peers(img);
+      EXPECT_EQ(peers.mlabel, want);
+      EXPECT_EQ(peers.blkid, want);
+      EXPECT_EQ(peers.blkid_boot, want);
+      EXPECT_EQ(peers.fatlabel, want);
+      std::optional<std::string> read;
+      ASSERT_EQ(drives.Drive('A')->ReadLabel(read), DiskError::kNone);
+      EXPECT_EQ(read.value_or(""), want);
+      const std::vector<std::uint8_t> bytes = ReadBytes(img);
+      if (std::string(t.name) == "fat32") {
+        // The backup boot sector (sector 6) stays equal to the boot sector.
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 512, bytes.begin() + 6 * 512));
+      }
+    }
+    // The files are untouched.
+    for (const char* name : {"KEEP.BIN", "KEEP2.BIN"}) {
+      const fs::path back = dir_ / (std::string(name) + ".back");
+      ASSERT_EQ(Sh("mcopy -i " + Q(img) + " ::" + name + " " + Q(back)).status, 0);
+      EXPECT_EQ(ReadBytes(back), ReadBytes(dir_ / name)) << name;
+    }
+  }
+}
+
+TEST_F(FatImages, ANewLabelTakesTheFirstFreeEntryAndTheClock) {
+  REQUIRE_TOOLS("mkfs.fat", "mcopy", "mdel", "fsck.fat");
+  const fs::path img = dir_ / "a.img";
+  ASSERT_EQ(Sh("mkfs.fat -C " + Q(img) + " 1440").status, 0);
+  Fill(img, "GONE.TXT", 100);
+  Fill(img, "KEEP.TXT", 100);
+  ASSERT_EQ(Sh("mdel -i " + Q(img) + " ::GONE.TXT").status, 0);
+  MemoryIo io(ReadBytes(img));
+  FatVolume v;
+  ASSERT_EQ(ReadFatVolume(io, v), DiskError::kNone);
+  ASSERT_EQ(io.bytes[v.root_offset], 0xE5);
+  ASSERT_EQ(WriteFatLabel(io, v,
+                          "\xE5"
+                          "BC",
+                          DateTime{2024, 3, 9, 14, 25, 42, 0}),
+            kLabelDone);
+  const std::uint8_t* e = &io.bytes[v.root_offset];
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(e + 1), 10), "BC        ");
+  EXPECT_EQ(e[0], 0x05);  // a first byte E5h is stored as 05h
+  EXPECT_EQ(e[11], 0x08);
+  EXPECT_EQ(e[22] | e[23] << 8, 14 << 11 | 25 << 5 | 21);
+  EXPECT_EQ(e[24] | e[25] << 8, (2024 - 1980) << 9 | 3 << 5 | 9);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&io.bytes[v.label_field]), 11),
+            "\xE5"
+            "BC        ");
+  std::optional<std::string> label;
+  ASSERT_EQ(ReadFatLabel(io, v, label), DiskError::kNone);
+  EXPECT_EQ(label,
+            "\xE5"
+            "BC        ");
+  // fsck.fat 4.2 takes every label byte above 127 for a control character
+  // (it compares a signed char), so the volume is checked with the code page
+  // character swapped for a letter in both copies.
+  io.bytes[v.root_offset] = 'S';
+  io.bytes[v.label_field] = 'S';
+  WriteBytes(img, io.bytes);
+  const ShellRun fsck = Sh("fsck.fat -n " + Q(img));
+  EXPECT_EQ(fsck.status, 0) << fsck.out;
+}
+
+TEST_F(FatImages, RefusedNamesAndFullRootDirectoriesChangeNothing) {
+  REQUIRE_TOOLS("mkfs.fat");
+  const fs::path img = dir_ / "a.img";
+  ASSERT_EQ(Sh("mkfs.fat -n OLD -C " + Q(img) + " 720").status, 0);
+  const std::vector<std::uint8_t> original = ReadBytes(img);
+  MemoryIo io(original);
+  FatVolume v;
+  ASSERT_EQ(ReadFatVolume(io, v), DiskError::kNone);
+  for (const char* bad : {"A.B", "*", "WHAT?", "A\"B", "A/B", "A\\B", "A:B", "A;B", "A|B", "A+B",
+                          "A,B", "A=B", "A<B", "A>B", "[AB]", "\tAB", " AB", "TWELVE CHARS"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(WriteFatLabel(io, v, bad, {}), kLabelRefused);
+  }
+  EXPECT_EQ(io.bytes, original);
+
+  // 112 root entries, every one a file: no room for a label once OLD is gone.
+  ASSERT_EQ(WriteFatLabel(io, v, "", {}), kLabelDone);
+  for (std::uint32_t i = 0; i < v.root_entries; ++i) {
+    FileEntry(&io.bytes[v.root_offset + i * 32], i);
+  }
+  const std::vector<std::uint8_t> full = io.bytes;
+  EXPECT_EQ(WriteFatLabel(io, v, "NEW", {}), kLabelRefused);
+  EXPECT_EQ(io.bytes, full);
+}
+
+TEST_F(FatImages, AFat32RootChainThatLoopsOrLeavesTheVolumeEndsTheWalk) {
+  REQUIRE_TOOLS("mkfs.fat");
+  const fs::path img = dir_ / "a.img";
+  ASSERT_EQ(Sh("mkfs.fat -F 32 -C " + Q(img) + " 66000").status, 0);
+  MemoryIo io(ReadBytes(img));
+  FatVolume v;
+  ASSERT_EQ(ReadFatVolume(io, v), DiskError::kNone);
+  ASSERT_EQ(v.type, FatType::kFat32);
+  const std::uint64_t root = v.data_offset + (v.root_cluster - 2) * v.ClusterBytes();
+  for (std::uint32_t i = 0; i < v.ClusterBytes() / 32; ++i) {
+    FileEntry(&io.bytes[root + i * 32], i);
+  }
+  for (const std::uint32_t next : {v.root_cluster, 0x0FFFFFF0u, 1u}) {
+    SCOPED_TRACE(next);
+    std::uint8_t* entry = &io.bytes[v.fat_offset + v.root_cluster * 4];
+    for (int i = 0; i < 4; ++i) entry[i] = static_cast<std::uint8_t>(next >> (8 * i));
+    std::optional<std::string> label = "unchanged";
+    EXPECT_EQ(ReadFatLabel(io, v, label), DiskError::kNone);
+    EXPECT_EQ(label, std::nullopt);
+    EXPECT_EQ(WriteFatLabel(io, v, "NEW", {}), kLabelRefused);
+  }
+}
+
+TEST_F(FatImages, DiskErrorsBecomeTheirCriticalErrorCodes) {
+  REQUIRE_TOOLS("mkfs.fat");
+  const fs::path good = dir_ / "good.img";
+  ASSERT_EQ(Sh("mkfs.fat -n KEEP -C " + Q(good) + " 1440").status, 0);
+  const std::vector<std::uint8_t> bytes = ReadBytes(good);
+  WriteBytes(dir_ / "truncated.img", {bytes.begin(), bytes.begin() + 1024});
+  WriteBytes(dir_ / "short.img", {bytes.begin(), bytes.begin() + 300});
+  std::ofstream(dir_ / "text.img") << std::string(4096, 'x');
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.img").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder.img");
+
+  struct Case {
+    const char* image;
+    DiskError geometry;
+    DiskError label;
+  };
+  const Case cases[] = {
+      {"missing.img", DiskError::kNotReady, DiskError::kNotReady},
+      {"fifo.img", DiskError::kNotReady, DiskError::kNotReady},  // and no hang
+      {"folder.img", DiskError::kNotReady, DiskError::kNotReady},
+      {"text.img", DiskError::kUnknownMedia, DiskError::kUnknownMedia},
+      {"truncated.img", DiskError::kReadFault, DiskError::kReadFault},
+      {"short.img", DiskError::kReadFault, DiskError::kReadFault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    DosDrives drives = Drives(dir_ / c.image);
+    const DosDrive* a = drives.Drive('A');
+    ASSERT_NE(a, nullptr);  // a drive without a readable medium is still a drive
+    EXPECT_TRUE(drives.SelectDrive('A'));
+    DiskGeometry g;
+    EXPECT_EQ(a->Geometry(g), c.geometry);
+    EXPECT_EQ(g.total_clusters, 0u);
+    std::optional<std::string> label;
+    EXPECT_EQ(a->ReadLabel(label), c.label);
+    EXPECT_EQ(drives.SetLabel('A', "NEW", {}), DiskErrorCode(c.label));
+  }
+  EXPECT_EQ(DiskErrorCode(DiskError::kNotReady), 21);
+  EXPECT_EQ(DiskErrorCode(DiskError::kUnknownMedia), 26);
+  EXPECT_EQ(DiskErrorCode(DiskError::kReadFault), 30);
+
+  // Write-protected: an image without write permission, and a drive marked ro.
+  fs::permissions(good, fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(Drives(good).SetLabel('A', "NEW", {}), 19);
+  fs::permissions(good, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Drives(good, " ro").SetLabel('A', "NEW", {}), 19);
+  EXPECT_EQ(ReadBytes(good), bytes);
+  EXPECT_EQ(Drives(good).SetLabel('Q', "NEW", {}), kInvalidDrive);
+}
+
+// The reader must stand any bytes: a boot sector whose fields are each
+// pushed to their edges is refused or read within the buffer, never past it.
+TEST(FatBootSector, FieldsAtTheirEdgesAreRefusedOrReadSafely) {
+  std::vector<std::uint8_t> base(512, 0);
+  base[0] = 0xEB;
+  base[11] = 0x00, base[12] = 0x02;  // 512 bytes a sector
+  base[13] = 1;
+  base[14] = 1;
+  base[16] = 2;
+  base[17] = 224;
+  base[19] = 0x40, base[20] = 0x0B;  // 2880 sectors
+  base[21] = 0xF0;
+  base[22] = 9;
+  const std::optional<FatVolume> ok = ParseBootSector(base);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->type, FatType::kFat12);
+  EXPECT_EQ(ok->cluster_count, 2847u);
+  EXPECT_EQ(ok->root_offset, 19u * 512);
+  EXPECT_EQ(ok->label_field, 0u);  // no extended signature, no label field
+
+  struct Edit {
+    const char* what;
+    std::size_t at;
+    std::uint8_t value;
+  };
+  for (const Edit& e :
+       {Edit{"no jump", 0, 0x00}, Edit{"sector 256", 12, 0x01}, Edit{"sector 768", 12, 0x03},
+        Edit{"no sectors a cluster", 13, 0}, Edit{"3 sectors a cluster", 13, 3},
+        Edit{"no reserved", 14, 0}, Edit{"no FATs", 16, 0}, Edit{"media F5", 21, 0xF5},
+        Edit{"no FAT", 22, 0}, Edit{"FAT too small", 22, 1}, Edit{"no root", 17, 0},
+        Edit{"no sectors", 19, 0}}) {
+    SCOPED_TRACE(e.what);
+    std::vector<std::uint8_t> s = base;
+    s[e.at] = e.value;
+    if (std::string(e.what) == "no root") s[18] = 0;
+    if (std::string(e.what) == "no sectors") s[20] = 0;
+    EXPECT_FALSE(ParseBootSector(s));
+  }
+  EXPECT_FALSE(ParseBootSector(std::span(base).first(511)));
+}
+
+}  // namespace
+}  // namespace cv3
