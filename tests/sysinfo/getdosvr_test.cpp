@@ -1,0 +1,166 @@
+#include "sysinfo/getdosvr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sysinfo_fixture.h"
+
+namespace cv3 {
+namespace {
+
+TEST(DosVersionText, MajorPointMinorWithoutBlanks) {
+  struct Case {
+    const char* profile;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"dos=5.0", "5.0"},   {"dos=3.30", "3.30"}, {"dos=4.1", "4.1"},
+      {"dos=6.22", "6.22"}, {"dos=3.3", "3.3"},   {"dos=255.255", "255.255"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    HeadlessOptions o;
+    o.setup = [&](Machine& m) { m.bios = FactsOf(c.profile); };
+    RunHeadless(
+        Script(), [&](Machine& m) { text = DosVersionText(m); }, o);
+    EXPECT_EQ(text, c.text) << c.profile;
+  }
+}
+
+TEST(SecretMask, WholeWordPartsOfTheName) {
+  struct Case {
+    const char* name;
+    bool secret;
+  };
+  const Case cases[] = {
+      {"API_KEY", true},
+      {"SSH_KEY", true},
+      {"GITHUB_TOKEN", true},
+      {"AWS_SECRET_ACCESS_KEY", true},
+      {"DB_PASSWORD", true},
+      {"MYSQL_PWD.PASSWD", true},
+      {"GPG-PASSPHRASE", true},
+      {"GOOGLE_APPLICATION_CREDENTIALS", true},
+      {"npm_config__auth", true},
+      {"KEY1", true},  // digits split too
+      {"2FA_TOKEN", true},
+      {"key", true},
+      {"KEYBOARD", false},
+      {"MONKEY", false},
+      {"XAUTHORITY", false},
+      {"TOKENIZER_PATH", false},
+      {"PATH", false},
+      {"COMSPEC", false},
+      {"", false},
+      {"_", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSecretName(c.name), c.secret) << c.name;
+}
+
+TEST(SecretMask, TheValueBecomesEightAsterisks) {
+  EXPECT_EQ(ShownEntry("API_KEY=sk-live-123"), "API_KEY=********");
+  EXPECT_EQ(ShownEntry("GITHUB_TOKEN=a=b=c"), "GITHUB_TOKEN=********");
+  EXPECT_EQ(ShownEntry("SECRET="), "SECRET=********");
+  EXPECT_EQ(ShownEntry("PATH=C:\\DOS;C:\\"), "PATH=C:\\DOS;C:\\");
+  EXPECT_EQ(ShownEntry("NO_EQUALS_KEY"), "NO_EQUALS_KEY");
+  EXPECT_EQ(ShownEntry(""), "");
+}
+
+TEST(EnvironmentEntry, NumberedFromOneInStoredOrder) {
+  std::vector<std::string> got;
+  HeadlessOptions o;
+  o.setup = [](Machine& m) { m.environment = {"B=2", "A=1"}; };
+  RunHeadless(
+      Script(),
+      [&](Machine& m) {
+        for (int n = 0; n <= 3; ++n) got.push_back(EnvironmentEntry(m, n));
+      },
+      o);
+  EXPECT_EQ(got, (std::vector<std::string>{"", "B=2", "A=1", ""}));
+}
+
+std::vector<std::string> Numbered(int count) {
+  std::vector<std::string> env;
+  for (int i = 1; i <= count; ++i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "VAR%02d=value %d", i, i);
+    env.emplace_back(buf);
+  }
+  return env;
+}
+
+HeadlessResult Environment(std::vector<std::string> env, Script script = Script(), int rows = 25) {
+  HeadlessOptions o;
+  o.setup = [&](Machine& m) {
+    m.environment = env;
+    if (rows != 25) m.console.SetScreenRows(rows);
+  };
+  return RunHeadless(std::move(script), EnvironmentScreen, o);
+}
+
+std::string Padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+void ExpectWindow(const HeadlessResult& r) {
+  EXPECT_EQ(r.Char(19, 25), 201);
+  EXPECT_EQ(r.Char(21, 56), 188);
+  EXPECT_EQ(r.Text(20, 27, 28), "System Enviornment Variables");
+}
+
+TEST(EnvironmentScreen, ListsTheEntriesInStoredOrderUnderTheWindow) {
+  const HeadlessResult r =
+      Environment({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PROMPT=$P$G", "API_KEY=hunter2"});
+  ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd) << r.end.message;
+  EXPECT_EQ(r.Row(1), Padded("COMSPEC=C:\\COMMAND.COM"));
+  EXPECT_EQ(r.Row(2), Padded("PATH=C:\\DOS"));
+  EXPECT_EQ(r.Row(3), Padded("PROMPT=$P$G"));
+  EXPECT_EQ(r.Row(4), Padded("API_KEY=********"));
+  EXPECT_EQ(r.Row(25), std::string(80, ' '));  // cleared with the rest
+  EXPECT_EQ(r.Attr(25, 1), 0x1E);
+  ExpectWindow(r);
+}
+
+TEST(EnvironmentScreen, ThirtyEntriesOn25RowsScrollTheFirstOnesAway) {
+  const HeadlessResult r = Environment(Numbered(30));
+  // Only the last screenful stays: entry 30 on row 24, the cursor's row 25
+  // empty below it.
+  EXPECT_EQ(r.Row(1), Padded("VAR07=value 7"));
+  EXPECT_EQ(r.Row(18), Padded("VAR24=value 24"));
+  EXPECT_EQ(r.Row(24), Padded("VAR30=value 30"));
+  EXPECT_EQ(r.Row(25), std::string(80, ' '));
+  ExpectWindow(r);  // still on rows 19-21, over the listing
+  EXPECT_EQ(r.Text(20, 1, 5), "VAR26");
+}
+
+TEST(EnvironmentScreen, ThirtyEntriesOn50RowsAllStayAndTheLowRowsOutliveTheScreen) {
+  const HeadlessResult shown = Environment(Numbered(30), Script(), 50);
+  EXPECT_EQ(shown.Row(1), Padded("VAR01=value 1"));
+  EXPECT_EQ(shown.Row(30), Padded("VAR30=value 30"));
+  ExpectWindow(shown);
+
+  const HeadlessResult after = Environment(Numbered(30), Script().Key(' '), 50);
+  ASSERT_EQ(after.end.kind, ProgramEnd::Kind::kExit) << after.end.message;
+  for (int row = 2; row <= 24; ++row) EXPECT_EQ(after.Row(row), std::string(80, ' ')) << row;
+  EXPECT_NE(after.Row(25), std::string(80, ' '));  // the banner, drawn again
+  EXPECT_EQ(after.Row(26), Padded("VAR26=value 26"));
+  EXPECT_EQ(after.Row(30), Padded("VAR30=value 30"));
+}
+
+TEST(EnvironmentScreen, AnEmptyEnvironmentShowsOneEmptyLineAndTheWindow) {
+  const HeadlessResult r = Environment({});
+  EXPECT_EQ(r.Row(1), std::string(80, ' '));
+  ExpectWindow(r);
+}
+
+TEST(EnvironmentScreen, MoreThan255EntriesAreListedWhole) {
+  const HeadlessResult r = Environment(Numbered(300), Script(), 50);
+  EXPECT_EQ(r.Row(49), Padded("VAR300=value 300"));
+}
+
+}  // namespace
+}  // namespace cv3
