@@ -1,12 +1,18 @@
 #include "platform/dosdrives.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "platform/drivetable.h"
 
 namespace cv3 {
 namespace {
@@ -16,6 +22,71 @@ namespace fs = std::filesystem;
 void WriteFile(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Every entry under a folder, as relative paths.
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    out.push_back(fs::relative(e.path(), dir).native());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(DriveTableLine, ReadsBackWhatTheWriterWrites) {
+  struct Case {
+    const char* line;
+    char letter;
+    DosDrive::Kind kind;
+    const char* path;
+    const char* label;
+    bool read_only;
+  };
+  constexpr auto kDir = DosDrive::Kind::kDir;
+  constexpr auto kImage = DosDrive::Kind::kImage;
+  const Case cases[] = {
+      {"C: dir /x", 'C', kDir, "/x", "", false},
+      {"c: DIR /x label=MY DISK", 'C', kDir, "/x", "MY DISK", false},
+      {"E: dir /my files ro label=\"WORK  DISK\"", 'E', kDir, "/my files", "WORK  DISK", true},
+      {"  F:\tdir  /x\t label=A  ", 'F', kDir, "/x", "A", false},
+      {"A: image floppy.img ro", 'A', kImage, "floppy.img", "", true},
+      {"B: Image /dev/sdb1", 'B', kImage, "/dev/sdb1", "", false},
+      {"G: dir ro", 'G', kDir, "ro", "", false},  // a folder named ro
+      {"H: dir /x label=\"\"", 'H', kDir, "/x", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::optional<TableLine> t = ParseTableLine(c.line);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->letter, c.letter);
+    EXPECT_EQ(t->kind, c.kind);
+    EXPECT_EQ(t->path, c.path);
+    EXPECT_EQ(t->label, c.label);
+    EXPECT_EQ(t->read_only, c.read_only);
+    for (const char* label : {"", "NEW", "WORK DISK", "A    B", "label=X", "RO"}) {
+      SCOPED_TRACE(label);
+      const std::string written = LineWithLabel(c.line, label);
+      const std::optional<TableLine> back = ParseTableLine(written);
+      ASSERT_TRUE(back) << written;
+      EXPECT_EQ(back->label, label);
+      EXPECT_EQ(back->path, c.path);
+      EXPECT_EQ(back->kind, c.kind);
+      EXPECT_EQ(back->read_only, c.read_only);
+      EXPECT_EQ(back->letter, c.letter);
+    }
+  }
+  for (const char* line :
+       {"", "# C: dir /x", "C: tape /x", "C: dir", "C: dir   ", "1: dir /x", "C dir /x"}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(ParseTableLine(line));
+  }
 }
 
 // A suite root (drive C:), a home (drive D:) and a folder outside both:
@@ -229,6 +300,164 @@ TEST_F(DosDrivesTest, EachDriveKeepsItsOwnCurrentDirectory) {
   EXPECT_TRUE(drives.SelectDrive('d'));
   EXPECT_EQ(drives.CurrentDrive(), 'D');
   EXPECT_EQ(drives.Resolve("..\\notes.txt", true).host, (home_ / "notes.txt").native());
+}
+
+TEST_F(DosDrivesTest, ADirLabelIsKeptOnItsTableLineAndEveryOtherByteStays) {
+  const fs::path table = base_ / "my.cfg";
+  const std::string head = "# our drives\r\n  \r\nC: dir " + root_.native() + "\r\n";
+  const std::string tail = "\nE: dir " + root_.native() + " label=SECOND\n# last, no line end";
+  WriteFile(table, head + "E: dir " + home_.native() + "  label=OLD" + tail);
+  ::chmod(table.c_str(), 0640);
+  DosDrives drives(root_.native(), table.native(), "");
+  const DateTime now{2024, 1, 2, 3, 4, 5, 0};
+
+  struct Step {
+    const char* label;  // as the label program passes it: 11 characters, or empty
+    const char* line;   // E:'s line afterwards
+    const char* read;
+  };
+  const std::string e = "E: dir " + home_.native();
+  for (const Step& step : {Step{"WORK DISK  ", " label=\"WORK DISK\"", "WORK DISK"},
+                           Step{"", "", ""}, Step{"a  b  c    ", " label=\"a  b  c\"", "a  b  c"},
+                           Step{"ABCDEFGHIJK", " label=\"ABCDEFGHIJK\"", "ABCDEFGHIJK"}}) {
+    SCOPED_TRACE(step.label);
+    ASSERT_EQ(drives.SetLabel('e', step.label, now), kLabelDone);
+    EXPECT_EQ(ReadFile(table), head + e + step.line + tail);
+    std::optional<std::string> label;
+    ASSERT_EQ(drives.Drive('E')->ReadLabel(label), DiskError::kNone);
+    EXPECT_EQ(label.value_or(""), step.read);
+    // A new start reads the same label from the table.
+    DosDrives again(root_.native(), table.native(), "");
+    EXPECT_EQ(again.Drive('E')->label, step.read);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(table.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // What no FAT driver takes is refused here too, and a line end can never
+  // get into the table.
+  const std::string kept = ReadFile(table);
+  for (const char* bad : {"A\nZ: dir /", "A\rB", "A.B", "*", " X", "TWELVE CHARS"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(drives.SetLabel('E', bad, now), kLabelRefused);
+  }
+  EXPECT_EQ(ReadFile(table), kept);
+  // No temporary file is left beside the table.
+  for (const std::string& name : Listing(base_))
+    EXPECT_EQ(name.rfind("my.cfg.", 0), std::string::npos);
+}
+
+TEST_F(DosDrivesTest, TheFirstLabelWithoutATableWritesTheDefaultTable) {
+  DosDrives drives = Default();
+  ASSERT_EQ(drives.SetLabel('D', "HOME DISK  ", {}), kLabelDone);
+  const fs::path table = root_ / "drives.cfg";
+  EXPECT_EQ(ReadFile(table),
+            "C: dir " + root_.native() + "\nD: dir " + home_.native() + " label=\"HOME DISK\"\n");
+  EXPECT_EQ(drives.table_file(), table.native());
+  const DosDrives again = Default();
+  ASSERT_EQ(again.drives().size(), 2u);
+  EXPECT_EQ(again.Drive('D')->label, "HOME DISK");
+  EXPECT_EQ(again.Drive('C')->label, "");
+  EXPECT_EQ(again.Drive('C')->path, root_.native());
+
+  // A table named by the setting is created where it is named.
+  const fs::path named = base_ / "named.cfg";
+  DosDrives by_name(root_.native(), named.native(), home_.native());
+  ASSERT_EQ(by_name.SetLabel('C', "SUITE", {}), kLabelDone);
+  EXPECT_EQ(DosDrives(root_.native(), named.native(), "").Drive('C')->label, "SUITE");
+}
+
+TEST_F(DosDrivesTest, ACrashBeforeTheRenameLeavesTheOldTable) {
+  const fs::path table = base_ / "my.cfg";
+  const std::string text = "C: dir " + root_.native() + " label=OLD\n";
+  WriteFile(table, text);
+  // The writer's first half, then the crash: the new text never replaces it.
+  const std::optional<std::string> temp = WriteTempBeside(table.native(), "C: dir /elsewhere\n");
+  ASSERT_TRUE(temp);
+  EXPECT_EQ(fs::path(*temp).parent_path(), base_);
+  EXPECT_EQ(ReadFile(table), text);
+  DosDrives drives(root_.native(), table.native(), "");
+  EXPECT_EQ(drives.Drive('C')->label, "OLD");
+  EXPECT_EQ(drives.Drive('C')->path, root_.native());
+  ASSERT_EQ(drives.SetLabel('C', "NEW", {}), kLabelDone);
+  EXPECT_EQ(DosDrives(root_.native(), table.native(), "").Drive('C')->label, "NEW");
+}
+
+TEST_F(DosDrivesTest, TheWriterWritesOnlyTheTableWhateverItsPathsSay) {
+  fs::create_directories(base_ / "cfg");
+  const fs::path table = base_ / "cfg" / "drives.cfg";
+  WriteFile(table, "C: dir ../outside\nD: dir /\nE: dir ../root/../../outside/x label=../../y\n");
+  const std::vector<std::string> outside = Listing(outside_);
+  DosDrives drives(root_.native(), table.native(), "");
+  for (const char letter : {'C', 'D', 'E'}) ASSERT_EQ(drives.SetLabel(letter, "L", {}), kLabelDone);
+  EXPECT_EQ(Listing(outside_), outside);
+  EXPECT_EQ(Listing(base_ / "cfg"), std::vector<std::string>{"drives.cfg"});
+
+  // A table that is a link stays one; the file it names is replaced.
+  fs::rename(table, base_ / "real.cfg");
+  fs::create_symlink(base_ / "real.cfg", table);
+  DosDrives linked(root_.native(), table.native(), "");
+  ASSERT_EQ(linked.SetLabel('D', "LINKED", {}), kLabelDone);
+  EXPECT_TRUE(fs::is_symlink(table));
+  EXPECT_NE(ReadFile(base_ / "real.cfg").find("D: dir / label=\"LINKED\""), std::string::npos);
+}
+
+TEST_F(DosDrivesTest, AReadOnlyDriveRefusesEveryWrite) {
+  const fs::path table = base_ / "my.cfg";
+  WriteFile(table, "C: dir " + root_.native() + " ro label=KEEP\n");
+  const std::string text = ReadFile(table);
+  DosDrives drives(root_.native(), table.native(), "");
+  EXPECT_TRUE(drives.Drive('C')->read_only);
+  EXPECT_EQ(drives.SetLabel('C', "NEW", {}), 19);
+  EXPECT_EQ(drives.SetLabel('C', "", {}), 19);
+  EXPECT_FALSE(drives.MakeDir("C:\\NEWDIR"));
+  EXPECT_FALSE(drives.DeleteFile("C:\\CV3.CFG"));
+  EXPECT_FALSE(drives.SetFileAttributes("C:\\CV3.CFG", kAttrReadOnly));
+  EXPECT_EQ(ReadFile(table), text);
+  EXPECT_FALSE(fs::exists(root_ / "NEWDIR"));
+  EXPECT_TRUE(fs::exists(root_ / "cv3.cfg"));
+  // Reading still works.
+  EXPECT_TRUE(drives.Resolve("C:\\CV3.CFG", true).ok());
+  EXPECT_EQ(drives.Drive('C')->label, "KEEP");
+}
+
+TEST_F(DosDrivesTest, ADirDriveIsTheHostVolumeAsAHardDisk) {
+  const DosDrives drives = Default();
+  const DosDrive* c = drives.Drive('C');
+  DiskGeometry g;
+  ASSERT_EQ(c->Geometry(g), DiskError::kNone);
+  struct statvfs st {};
+  ASSERT_EQ(::statvfs(root_.c_str(), &st), 0);
+  EXPECT_EQ(g.bytes_per_sector, 512u);
+  EXPECT_EQ(g.sectors_per_cluster, st.f_frsize / 512);
+  EXPECT_EQ(g.total_clusters, st.f_blocks);
+  EXPECT_GT(g.free_clusters, 0u);
+  EXPECT_LE(g.free_clusters, g.total_clusters);
+  std::uint8_t media = 0;
+  EXPECT_EQ(c->MediaByte(media), DiskError::kNone);
+  EXPECT_EQ(media, 0xF8);
+  std::optional<std::string> label = "x";
+  EXPECT_EQ(c->ReadLabel(label), DiskError::kNone);
+  EXPECT_EQ(label, std::nullopt);
+
+  // A drive whose folder is gone has no medium.
+  const DosDrives gone((base_ / "gone").native(), "", "");
+  EXPECT_EQ(gone.Drive('C')->Geometry(g), DiskError::kNotReady);
+}
+
+TEST_F(DosDrivesTest, AnImageDriveHasOnlyItsRootAsADirectory) {
+  WriteFile(base_ / "my.cfg",
+            "A: image " + (base_ / "none.img").native() + "\nC: dir " + root_.native() + "\n");
+  DosDrives drives(root_.native(), (base_ / "my.cfg").native(), "");
+  std::string letters;
+  for (const DosDrive& d : drives.drives()) letters += d.letter;
+  EXPECT_EQ(letters, "AC");
+  EXPECT_TRUE(drives.ChangeDir("A:\\"));
+  EXPECT_TRUE(drives.ChangeDir("a:"));
+  EXPECT_FALSE(drives.ChangeDir("A:\\FOLDER"));
+  EXPECT_EQ(drives.CurrentDir('A'), "\\");
+  EXPECT_FALSE(drives.MakeDir("A:\\NEW"));
+  EXPECT_EQ(drives.FileAttributes("A:\\X.TXT"), std::nullopt);
 }
 
 }  // namespace
