@@ -2,6 +2,7 @@
 // operation that needs the outside world takes it as its first argument.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,18 @@
 #include "toolkit/console.h"
 
 namespace cv3 {
+
+// A DOS directory search under way (find first, then find next): what it
+// gives out, in order. Its find record keeps the serial and how far it got,
+// as a DOS find area keeps its search.
+struct DirSearch {
+  std::uint32_t serial = 0;
+  std::uint8_t mask = 0;
+  std::string folder;       // the DOS path the names are appended to
+  std::string host_folder;  // the same folder on the host
+  std::string label;        // the volume label, given out first (a root)
+  std::vector<std::string> names;
+};
 
 struct Machine {
   // The drives come from the user's settings (CV3_DRIVES, HOME).
@@ -28,6 +41,8 @@ struct Machine {
   // process environment in stored order; tests set their own.
   BiosFacts bios;
   std::vector<std::string> environment;
+  // The latest directory searches; older ones are forgotten.
+  std::vector<DirSearch> dir_searches;
 };
 
 }  // namespace cv3

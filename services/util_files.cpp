@@ -1,0 +1,620 @@
+// The directory search, the directory table and the list window of the
+// shared utility module.
+#include "services/util_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "platform/text.h"
+#include "services/util_dos.h"
+#include "services/util_screen.h"
+#include "toolkit/box.h"
+#include "toolkit/numtext.h"
+#include "toolkit/video.h"
+
+namespace cv3 {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- The find area ------------------------------------------------------------
+
+// Offsets in the find area. The first 21 bytes are the search's own: DOS
+// keeps its search there, and so do we (the drive letter, the mask, the
+// search's serial and the index of the next entry).
+constexpr std::size_t kDriveAt = 0, kMaskAt = 1, kSerialAt = 2, kNextAt = 6;
+constexpr std::size_t kAttributeAt = 21, kTimeAt = 22, kDateAt = 24, kSizeAt = 26, kNameAt = 30;
+// The name field holds 12 characters and its NUL.
+constexpr std::size_t kMaxNameLength = 12;
+// Searches a program keeps going at once; an older one then reads as ended.
+constexpr std::size_t kMaxSearches = 8;
+
+constexpr std::int16_t kFound = 0, kNoMore = 1, kBadRecord = 2;
+constexpr std::uint8_t kLabelOnly = kAttrVolumeLabel;
+
+void PutWord(std::string& record, std::size_t at, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    record[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+std::uint32_t GetWord(std::string_view record, std::size_t at, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i)
+    value = value << 8 | static_cast<std::uint8_t>(record[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+// "*" matches any run of characters, "?" one character, letters in either
+// case; as DOS has it, "NAME.*" also finds a NAME without an extension.
+bool Matches(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern.front() == '*') {
+    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+      if (Matches(pattern.substr(1), name.substr(skip))) return true;
+    }
+    return false;
+  }
+  if (name.empty()) return false;
+  if (pattern.front() != '?' && AsciiUpper(pattern.front()) != AsciiUpper(name.front()))
+    return false;
+  return Matches(pattern.substr(1), name.substr(1));
+}
+bool DosMatches(std::string_view pattern, std::string_view name) {
+  if (Matches(pattern, name)) return true;
+  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+         Matches(pattern.substr(0, pattern.size() - 2), name);
+}
+
+// A DOS name holds at most 12 characters (8, a dot and 3): a longer host
+// name has no DOS name and the search does not see it, as DOS did not see
+// long names.
+bool HasDosName(std::string_view name) {
+  return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string::npos;
+}
+
+// The DOS time and date words of a host time, in local time. The date word
+// counts years from 1980 in 7 bits: earlier years show as 1980, later ones
+// as 2107.
+void DosTimeDate(std::time_t t, std::uint16_t& time_word, std::uint16_t& date_word) {
+  std::tm tm{};
+  if (::localtime_r(&t, &tm) == nullptr) {
+    time_word = 0;
+    date_word = 1 << 5 | 1;  // 1-01-1980
+    return;
+  }
+  const int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
+  time_word = static_cast<std::uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | (tm.tm_sec / 2));
+  date_word = static_cast<std::uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+}
+
+void FillEntry(std::string& record, std::uint8_t attribute, std::time_t mtime, std::uint64_t size,
+               std::string_view name) {
+  std::uint16_t time_word = 0, date_word = 0;
+  DosTimeDate(mtime, time_word, date_word);
+  record[kAttributeAt] = static_cast<char>(attribute);
+  PutWord(record, kTimeAt, time_word, 2);
+  PutWord(record, kDateAt, date_word, 2);
+  // The size field holds 32 bits; a larger file shows the largest size.
+  PutWord(record, kSizeAt, static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFF)),
+          4);
+  std::fill(record.begin() + kNameAt, record.end(), '\0');
+  std::copy(name.begin(), name.end(), record.begin() + kNameAt);
+}
+
+// The attribute byte of an attribute text (RHSVDA, "_" for a clear bit).
+std::uint8_t AttributeByte(std::string_view text) {
+  constexpr std::string_view kLetters = "RHSVDA";
+  std::uint8_t byte = 0;
+  for (std::size_t bit = 0; bit < kLetters.size() && bit < text.size(); ++bit) {
+    if (text[bit] == kLetters[bit]) byte |= static_cast<std::uint8_t>(1 << bit);
+  }
+  return byte;
+}
+
+// Whether DOS gives out an entry with these attributes to a search with
+// this mask.
+bool MaskLetsIn(std::uint8_t attribute, std::uint8_t mask) {
+  if (mask == kLabelOnly) return (attribute & kAttrVolumeLabel) != 0;
+  const std::uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory | kAttrVolumeLabel;
+  return (attribute & special & ~mask) == 0;
+}
+
+// A volume label as a directory entry names it: 8 characters, a dot, the
+// rest.
+std::string LabelEntryName(const std::string& label) {
+  if (label.size() <= 8) return label;
+  return label.substr(0, 8) + "." + label.substr(8);
+}
+
+// Writes the entry at the search's index (and moves the index on) into the
+// record; false when the search has given out everything.
+bool NextEntry(Machine& m, const DirSearch& search, std::string& record) {
+  std::uint32_t next = GetWord(record, kNextAt, 4);
+  const std::size_t label_entries = search.label.empty() ? 0 : 1;
+  for (;; ++next) {
+    if (next >= label_entries + search.names.size()) {
+      PutWord(record, kNextAt, next, 4);
+      return false;
+    }
+    if (next < label_entries) {
+      if (!MaskLetsIn(kAttrVolumeLabel, search.mask)) continue;
+      struct stat st {};
+      const std::time_t when = ::stat(search.host_folder.c_str(), &st) == 0 ? st.st_mtime : 0;
+      FillEntry(record, kAttrVolumeLabel, when, 0, LabelEntryName(search.label));
+      PutWord(record, kNextAt, next + 1, 4);
+      return true;
+    }
+    const std::string& name = search.names[next - label_entries];
+    std::string text;
+    std::int16_t found = 0;
+    FileAttributes(m, search.folder + name, text, found);
+    struct stat st {};
+    // An entry gone since the search began, or one that leads out of the
+    // drive, is not given out.
+    if (found == 0 || ::stat((search.host_folder + "/" + name).c_str(), &st) != 0) continue;
+    std::uint8_t attribute = AttributeByte(text);
+    if (name == "." || name == "..") attribute |= kAttrDirectory;
+    if (!MaskLetsIn(attribute, search.mask)) continue;
+    const std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    FillEntry(record, attribute, st.st_mtime, size, name);
+    PutWord(record, kNextAt, next + 1, 4);
+    return true;
+  }
+}
+
+const DirSearch* FindSearch(const Machine& m, std::uint32_t serial) {
+  for (const DirSearch& s : m.dir_searches) {
+    if (s.serial == serial) return &s;
+  }
+  return nullptr;
+}
+
+// ---- Texts of an entry -------------------------------------------------------
+
+std::string Digits(unsigned value, std::size_t width, char fill) {
+  std::string s = std::to_string(value);
+  if (s.size() < width) s.insert(0, width - s.size(), fill);
+  return s;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+std::string AttributeText(std::uint8_t attribute) {
+  constexpr std::string_view kLetters = "RHSVDA";
+  std::string text;
+  for (std::size_t bit = 0; bit < kLetters.size(); ++bit)
+    text.push_back((attribute >> bit) & 1 ? kLetters[bit] : '_');
+  return text;
+}
+
+std::string SizeText(std::uint32_t size) {
+  return size <= 0x7FFFFFFF ? NumberText(static_cast<std::int32_t>(size))
+                            : NumberText(static_cast<double>(size));
+}
+
+// The 7-character size field. A size of more than 7 digits would push the
+// line past its width and into the window's divider, so it is shown in
+// kilobytes, or megabytes, rounded up.
+std::string SizeField(const DirRow& row) {
+  const std::string& attributes = row[4];
+  if (attributes.find('V') != std::string::npos) return "  <VOL>";
+  if (attributes.find('D') != std::string::npos) return "  <DIR>";
+  std::string digits(Trim(row[3], " "));
+  if (digits.size() > 7) {
+    const double bytes = ValueOf(digits);
+    const double kb = std::ceil(bytes / 1024);
+    digits = kb <= 999999
+                 ? std::to_string(static_cast<long long>(kb)) + "K"
+                 : std::to_string(static_cast<long long>(std::ceil(bytes / 1048576))) + "M";
+  }
+  if (digits.size() < 7) digits.insert(0, 7 - digits.size(), ' ');
+  return digits;
+}
+
+// ---- The list window ------------------------------------------------------------
+
+// The vertical divider that joins each frame style.
+int VerticalDivider(int frame_style) {
+  switch (frame_style) {
+    case 1:
+    case 5:
+      return 5;
+    case 2:
+    case 6:
+      return 7;
+    case 3:
+    case 7:
+      return 6;
+    case 4:
+    case 8:
+      return 8;
+    default:
+      return 0;  // no frame, no divider
+  }
+}
+
+std::uint8_t Attribute(int foreground, int background) {
+  return static_cast<std::uint8_t>((background & 7) * 16 + (foreground & 15));
+}
+
+constexpr std::uint8_t kHighlight = 112;
+constexpr std::uint8_t kEnter = 13;
+
+class ListWindow {
+ public:
+  ListWindow(Machine& m, int top, int left, int text_colour, int frame_colour, int background,
+             int count, int visible, int width, const std::vector<std::string>& lines,
+             std::string& marks, bool marking)
+      : m_(m),
+        top_(top),
+        left_(left),
+        text_(text_colour),
+        frame_(frame_colour),
+        bg_(background),
+        n_(count),
+        v_(visible),
+        w_(width),
+        lines_(lines),
+        marks_(marks),
+        marking_(marking) {}
+
+  void Draw(int frame_style, std::string_view title) {
+    DrawBox(m_, top_, left_, top_ + v_ + 1, left_ + w_ + 5, frame_style, frame_, bg_, title);
+    DrawDivider(m_, top_, left_ + w_ + 3, top_ + v_ + 1, left_ + w_ + 3,
+                VerticalDivider(frame_style), frame_, bg_);
+  }
+
+  int Run() {
+    bool full = true;
+    for (;;) {
+      if (full) {
+        for (int i = 1; i <= v_; ++i)
+          PrintAt(m_, top_ + i, left_ + 1, text_, bg_, Form(o_ + i - 1));
+      }
+      FastPrint(m_, Form(l_), top_ + row_, left_ + 1, kHighlight);
+      UpdateIndicator();
+      full = Key();
+      if (chosen_ != 0) return chosen_;
+    }
+  }
+
+ private:
+  // One key; true when the page is to be drawn again in full.
+  bool Key() {
+    for (;;) {
+      const std::string key = m_.console.WaitKeyCode();
+      const auto last = static_cast<std::uint8_t>(key.back());
+      if (key.size() == 1) {
+        if (last == ' ' && marking_) {
+          char& mark = marks_[static_cast<std::size_t>(l_ - 1)];
+          mark = mark == '1' ? '0' : '1';
+          return true;
+        }
+        if (last == kEnter) {
+          chosen_ = l_;
+          return false;
+        }
+        RefusalTone(m_);
+        continue;
+      }
+      switch (last) {
+        case scan::kDown:
+          if (l_ == n_) break;
+          Unhighlight();
+          ++l_;
+          if (++row_ > v_) {
+            row_ = v_;
+            ++o_;
+            ScrollRegion(m_, top_ + 1, left_ + 1, top_ + v_, left_ + w_ + 2, 1, 1, Form(l_));
+          }
+          return false;
+        case scan::kUp:
+          if (l_ == 1) break;
+          Unhighlight();
+          --l_;
+          if (--row_ < 1) {
+            row_ = 1;
+            --o_;
+            ScrollRegion(m_, top_ + 1, left_ + 1, top_ + v_, left_ + w_ + 2, 1, -1, Form(l_));
+          }
+          return false;
+        case scan::kHome:
+          if (l_ == 1) break;
+          l_ = row_ = o_ = 1;
+          return true;
+        case scan::kEnd:
+          if (l_ == n_) break;
+          l_ = n_;
+          if (v_ < n_) {
+            row_ = v_;
+            o_ = n_ - v_ + 1;
+          } else {
+            row_ = n_;
+            o_ = 1;
+          }
+          return true;
+        case scan::kPgUp:
+          o_ -= v_;
+          if (o_ < 1) {
+            o_ = 1;
+            RefusalTone(m_);
+          }
+          l_ = row_ + o_ - 1;
+          return true;
+        case scan::kPgDn:
+          o_ += v_;
+          if (o_ > n_ - v_ + 1) {
+            o_ = n_ - v_ + 1;
+            RefusalTone(m_);
+          }
+          l_ = row_ + o_ - 1;
+          return true;
+        default:
+          break;
+      }
+      RefusalTone(m_);
+    }
+  }
+
+  // Line i between its marks, or between blanks.
+  std::string Form(int i) const {
+    const bool marked = marks_[static_cast<std::size_t>(i - 1)] == '1';
+    std::string line = lines_[static_cast<std::size_t>(i - 1)];
+    line.resize(static_cast<std::size_t>(w_), ' ');
+    return (marked ? ">" : " ") + line + (marked ? "<" : " ");
+  }
+
+  void Unhighlight() { FastPrint(m_, Form(l_), top_ + row_, left_ + 1, Attribute(text_, bg_)); }
+
+  void UpdateIndicator() {
+    const int column = left_ + w_ + 4;
+    if (indicator_row_ != 0)
+      FastPrint(m_, " ", top_ + indicator_row_, column, Attribute(frame_, bg_));
+    char symbol = '\x12';  // between
+    if (l_ == 1) symbol = '\x19';
+    if (l_ == n_) symbol = '\x18';
+    if (n_ == 1) symbol = '\x08';
+    int row = 1;
+    if (!(n_ == 1 || (l_ == 1 && o_ == 1))) {
+      const float per_row = static_cast<float>(n_) / static_cast<float>(v_);
+      row = static_cast<int>(std::floor(static_cast<float>(l_) / per_row + 0.5f));
+      row = std::clamp(row, 1, v_);
+    }
+    indicator_row_ = row;
+    FastPrint(m_, std::string(1, symbol), top_ + row, column, Attribute(frame_, bg_));
+  }
+
+  Machine& m_;
+  const int top_, left_, text_, frame_, bg_, n_, v_, w_;
+  const std::vector<std::string>& lines_;
+  std::string& marks_;
+  const bool marking_;
+  int l_ = 1, row_ = 1, o_ = 1;  // current line, its row, the first line shown
+  int indicator_row_ = 0;        // 0: none drawn yet
+  int chosen_ = 0;
+};
+
+}  // namespace
+
+// ---- The directory search -------------------------------------------------------
+
+void FindFirstEntry(Machine& m, std::string_view pattern, int mask, std::string& record,
+                    std::int16_t& error) {
+  record.assign(kFindRecordSize, ' ');
+  error = kNoMore;
+  // The folder part keeps the pattern's own form ("C:", "C:\CORV310\", ""),
+  // so an entry's DOS path is that part and its name.
+  const std::size_t cut = pattern.find_last_of("\\/:");
+  const std::string folder(cut == std::string_view::npos ? "" : pattern.substr(0, cut + 1));
+  const std::string_view names = pattern.substr(folder.size());
+  if (names.empty()) return;
+  const char letter =
+      folder.size() >= 2 && folder[1] == ':' ? AsciiUpper(folder[0]) : m.drives.CurrentDrive();
+  const DosDrive* drive = m.drives.Drive(letter);
+  const DosPath dir =
+      m.drives.Resolve(folder.empty() || folder.back() == ':' ? folder + "." : folder, true);
+  std::error_code ec;
+  if (drive == nullptr || !dir.ok() || !fs::is_directory(dir.host, ec)) return;
+
+  DirSearch search;
+  search.serial = m.dir_searches.empty() ? 1 : m.dir_searches.back().serial + 1;
+  search.mask = static_cast<std::uint8_t>(mask & 0x3F);
+  search.folder = folder;
+  search.host_folder = dir.host;
+  const bool root = dir.host == drive->path;
+  if (root && (search.mask & kAttrVolumeLabel)) {
+    std::optional<std::string> label;
+    if (drive->ReadLabel(label) == DiskError::kNone && label && DosMatches(names, *label))
+      search.label = *label;
+  }
+  if (search.mask != kLabelOnly) {
+    // Host directories have no order of their own worth keeping: the search
+    // gives the names in byte order, after "." and ".." outside a root.
+    if (!root) {
+      for (const char* dots : {".", ".."}) {
+        if (DosMatches(names, dots)) search.names.emplace_back(dots);
+      }
+    }
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir.host, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (HasDosName(name) && DosMatches(names, name)) found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    search.names.insert(search.names.end(), found.begin(), found.end());
+  }
+
+  record[kDriveAt] = letter;
+  record[kMaskAt] = static_cast<char>(search.mask);
+  PutWord(record, kSerialAt, search.serial, 4);
+  PutWord(record, kNextAt, 0, 4);
+  PutWord(record, 10, 0, 4);
+  if (m.dir_searches.size() >= kMaxSearches) m.dir_searches.erase(m.dir_searches.begin());
+  m.dir_searches.push_back(std::move(search));
+  if (NextEntry(m, m.dir_searches.back(), record)) error = kFound;
+}
+
+void FindNextEntry(Machine& m, std::string& record, int /*mask*/, std::int16_t& error) {
+  // The mask is the one the search began with, kept in the record, as DOS
+  // keeps it.
+  if (record.size() != kFindRecordSize) {
+    error = kBadRecord;
+    return;
+  }
+  const DirSearch* search = FindSearch(m, GetWord(record, kSerialAt, 4));
+  error = search != nullptr && NextEntry(m, *search, record) ? kFound : kNoMore;
+}
+
+void CurrentDirectory(Machine& m, std::string& drive) {
+  const char letter = drive.empty() ? m.drives.CurrentDrive() : AsciiUpper(drive.front());
+  const std::string dir = m.drives.Drive(letter) ? m.drives.CurrentDir(letter) : std::string();
+  if (dir.empty()) {
+    drive.clear();
+    return;
+  }
+  drive = std::string(1, letter) + ":\\" + dir.substr(dir.front() == '\\' ? 1 : 0);
+}
+
+FindEntry ParseFindRecord(std::string_view record) {
+  FindEntry e;
+  if (record.size() < kFindRecordSize) return e;
+  e.attribute = static_cast<std::uint8_t>(record[kAttributeAt]);
+  const std::uint32_t t = GetWord(record, kTimeAt, 2);
+  unsigned hours = t >> 11;
+  const unsigned minutes = (t >> 5) & 0x3F, seconds = 2 * (t & 0x1F);
+  std::string suffix = "am";
+  if (hours > 11) {
+    hours -= 12;
+    suffix = "pm";
+  }
+  if (hours == 0) hours = 12;
+  e.time = Digits(hours, 2, ' ') + ":" + Digits(minutes, 2, '0') + ":" + Digits(seconds, 2, '0') +
+           suffix;
+  const std::uint32_t d = GetWord(record, kDateAt, 2);
+  e.date = Digits(d >> 5 & 0x0F, 2, ' ') + "-" + Digits(d & 0x1F, 2, '0') + "-" +
+           std::to_string((d >> 9) + 1980);
+  e.size = GetWord(record, kSizeAt, 4);
+  const std::string_view name = record.substr(kNameAt, record.size() - kNameAt);
+  e.name = Padded(std::string(name.substr(0, name.find('\0'))), kMaxNameLength);
+  return e;
+}
+
+int ScanDirectory(Machine& m, std::string& pattern, DirTable& table, std::string_view filter) {
+  table.clear();
+  if (pattern.empty()) {
+    std::string dir;
+    CurrentDirectory(m, dir);
+    pattern = dir + (dir.size() == 3 ? "*.*" : "\\*.*");
+  }
+  const std::string letters = AsciiUpper(filter);
+  const auto wants = [&letters](char letter) { return letters.find(letter) != std::string::npos; };
+  constexpr std::string_view kBits = "RHSVDA";
+  std::string record;
+  std::int16_t error = 0;
+  for (FindFirstEntry(m, pattern, 63, record, error); error == 0;
+       FindNextEntry(m, record, 63, error)) {
+    const FindEntry e = ParseFindRecord(record);
+    bool take = wants('N') && e.attribute == 0;
+    for (std::size_t bit = 0; bit < kBits.size() && !take; ++bit)
+      take = wants(kBits[bit]) && (e.attribute >> bit & 1);
+    if (!take) continue;
+    table.push_back(DirRow{e.name, e.date, e.time, SizeText(e.size), AttributeText(e.attribute)});
+  }
+  return static_cast<int>(table.size());
+}
+
+// ---- Display lines ------------------------------------------------------------------
+
+std::string FileListLine(const DirRow& row, int layout) {
+  const std::string name = Padded(row[0], kMaxNameLength);
+  if (layout < 1 || layout > 3) return name;
+  std::string line = name + "  " + SizeField(row);
+  if (layout >= 2) line += "  " + Padded(row[1], 10) + "  " + Padded(row[2], 10);
+  if (layout == 3) line += "  " + Padded(row[4], 6);
+  return line;
+}
+
+int FileListWidth(int layout) {
+  switch (layout) {
+    case 1:
+      return 21;
+    case 2:
+      return 45;
+    case 3:
+      return 53;
+    default:
+      return 14;
+  }
+}
+
+std::string_view FileListTitle(int layout) {
+  switch (layout) {
+    case 1:
+      return "[FileName  -  Size]";
+    case 2:
+      return "[FileName  -   Size   -   Date   -   Time]";
+    case 3:
+      return "[FileName  -   Size   -   Date   -   Time  -   Attr]";
+    default:
+      return "[FileName]";
+  }
+}
+
+void FileListLines(Machine& m, int top, int left, int text_colour, int frame_colour, int background,
+                   int frame_style, int layout, int& visible, const DirTable& table, int& chosen,
+                   std::string& marks) {
+  int rows = 0;
+  while (rows < static_cast<int>(table.size()) && !table[static_cast<std::size_t>(rows)][0].empty())
+    ++rows;
+  if (rows == 0) {
+    chosen = 0;
+    return;
+  }
+  const int count = std::min(rows, kMaxListLines);
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    lines.push_back(FileListLine(table[static_cast<std::size_t>(i)], layout));
+  if (visible > count) visible = count;
+  const int width = FileListWidth(layout);
+  std::string title(FileListTitle(layout));
+  if (rows > count) {
+    // The rows that do not fit are counted in the title; when the note does
+    // not fit beside the headings it stands alone.
+    const std::string note = std::to_string(rows - count) + " left out";
+    const std::string both = title.substr(0, title.size() - 1) + " - " + note + "]";
+    title = static_cast<int>(both.size()) <= width + 2 ? both : "[" + note + "]";
+  }
+  ChooseFromList(m, top, left, text_colour, frame_colour, background, frame_style, count, visible,
+                 width, lines, title, chosen, marks);
+}
+
+void ChooseFromList(Machine& m, int top, int left, int text_colour, int frame_colour,
+                    int background, int frame_style, int count, int& visible, int width,
+                    const std::vector<std::string>& lines, std::string_view title, int& chosen,
+                    std::string& marks) {
+  const bool marking = marks == "Y" || marks == "y";
+  // A list of no lines has nothing to choose: nothing is drawn.
+  count = std::min(count, static_cast<int>(lines.size()));
+  marks.assign(static_cast<std::size_t>(std::max(count, 0)), '0');
+  if (count < 1) {
+    chosen = 0;
+    return;
+  }
+  if (count < visible) visible = count;
+  visible = std::max(visible, 1);
+  ListWindow window(m, top, left, text_colour, frame_colour, background, count, visible,
+                    std::max(width, 0), lines, marks, marking);
+  window.Draw(frame_style, title);
+  chosen = window.Run();
+}
+
+}  // namespace cv3
