@@ -78,6 +78,20 @@ void FigureLine(Machine& m, int row, std::string_view label, std::uint64_t value
   m.console.PrintLine("");
 }
 
+void BytesOf(std::uint64_t total_clusters, std::uint32_t sectors_per_cluster,
+             std::uint32_t bytes_per_sector, std::uint64_t free_clusters,
+             std::uint64_t& total_bytes, std::uint64_t& free_bytes, std::uint64_t& used_bytes) {
+  if (sectors_per_cluster == kNoSuchDrive) {
+    total_bytes = free_bytes = used_bytes = 0;
+    return;
+  }
+  const std::uint64_t cluster_bytes = std::uint64_t{sectors_per_cluster} * bytes_per_sector;
+  total_bytes = total_clusters * cluster_bytes;
+  free_bytes = free_clusters * cluster_bytes;
+  // A volume that counts more free than it holds is full, not negative.
+  used_bytes = total_bytes > free_bytes ? total_bytes - free_bytes : 0;
+}
+
 }  // namespace
 
 std::int16_t FloppyCount(Machine& m) {
@@ -101,15 +115,8 @@ void DriveFree(Machine& m, std::string& drive, std::uint64_t& total_bytes,
   std::uint64_t total_clusters = 0, free_clusters = 0;
   std::uint32_t sectors_per_cluster = 0, bytes_per_sector = 0;
   DiskClusters(m, drive, total_clusters, sectors_per_cluster, bytes_per_sector, free_clusters);
-  if (sectors_per_cluster == kNoSuchDrive) {
-    total_bytes = free_bytes = used_bytes = 0;
-    return;
-  }
-  const std::uint64_t cluster_bytes = std::uint64_t{sectors_per_cluster} * bytes_per_sector;
-  total_bytes = total_clusters * cluster_bytes;
-  free_bytes = free_clusters * cluster_bytes;
-  // A volume that counts more free than it holds is full, not negative.
-  used_bytes = total_bytes > free_bytes ? total_bytes - free_bytes : 0;
+  BytesOf(total_clusters, sectors_per_cluster, bytes_per_sector, free_clusters, total_bytes,
+          free_bytes, used_bytes);
 }
 
 std::int16_t CdRomDrives(Machine& m) {
@@ -174,8 +181,10 @@ void DriveScreen(Machine& m) {
   std::uint64_t total_clusters = 0, free_clusters = 0;
   std::uint32_t sectors_per_cluster = 0, bytes_per_sector = 0;
   DiskClusters(m, drive, total_clusters, sectors_per_cluster, bytes_per_sector, free_clusters);
+  // The bytes are DriveFree's, from the figures just read: the FAT of a large
+  // image is counted once, and the two sets of figures always agree.
   std::uint64_t total = 0, free = 0, used = 0;
-  DriveFree(m, drive, total, free, used);
+  BytesOf(total_clusters, sectors_per_cluster, bytes_per_sector, free_clusters, total, free, used);
   // A drive with no medium, or one that reports nothing, shows 0 for every
   // figure and 0% free and used: there is nothing to divide by.
   const bool figures = sectors_per_cluster != kNoSuchDrive && total > 0;

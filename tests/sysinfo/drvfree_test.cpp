@@ -99,6 +99,23 @@ TEST_F(DriveScreenTest, PercentagesAreTheFloorPlusOneFreeAndTheFloorUsed) {
              {k35Hd, "NO LABEL", "2847", "1", "512", "1457664", "945664", "512000", "65", "35"});
 }
 
+TEST_F(DriveScreenTest, DriveFreeGivesTheImagesBytes) {
+  ASSERT_TRUE(Shell("mkfs.fat -C " + dir_.Path("a.img") + " 1440"));
+  dir_.Write("part", std::string(512000, '\0'));
+  ASSERT_TRUE(Shell("mcopy -i " + dir_.Path("a.img") + " " + dir_.Path("part") + " ::"));
+  Table(dir_.Path("a.img"));
+  std::string drive = "a";
+  std::uint64_t total = 0, free = 0, used = 0;
+  HeadlessOptions o;
+  o.drives_file = table_;
+  RunHeadless(
+      Script(), [&](Machine& m) { DriveFree(m, drive, total, free, used); }, o);
+  EXPECT_EQ(drive, "a");
+  EXPECT_EQ(total, 1457664u);
+  EXPECT_EQ(free, 945664u);
+  EXPECT_EQ(used, 512000u);
+}
+
 TEST_F(DriveScreenTest, A720KDisketteShowsTheSecondTypeLine) {
   ASSERT_TRUE(Shell("mkfs.fat -n LOW -C " + dir_.Path("b.img") + " 720"));
   Table(dir_.Path("a.img"), dir_.Path("b.img"));
