@@ -1,0 +1,271 @@
+#include "conversions/units.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace cv3 {
+
+namespace {
+
+// Conversions are worked in the extended type, so every factor and every sum
+// stays good to 18 digits: rounded to 16, no binary noise is left to show.
+static_assert(std::numeric_limits<long double>::digits >= 64);
+
+// Every factor is the exact defining value.
+// The international yard and pound of 1959: 1 yd = 0.9144 m, 1 lb = 0.45359237 kg.
+constexpr long double kYard = 0.9144L;
+constexpr long double kFoot = kYard / 3;
+constexpr long double kInch = kYard / 36;
+constexpr long double kMile = 1760 * kYard;
+constexpr long double kPound = 0.45359237L;
+// Standard gravity, 9.80665 m/s^2 (3rd CGPM, 1901): gives the pound-force.
+constexpr long double kStandardGravity = 9.80665L;
+// The US gallon is 231 cubic inches; the imperial gallon 4.54609 litres (1985).
+constexpr long double kUsGallon = 231 * kInch * kInch * kInch;
+constexpr long double kUsFluidOunce = kUsGallon / 128;
+constexpr long double kImperialGallon = 4.54609e-3L;
+// The conventional millimetre of mercury: 13595.1 kg/m^3 * standard gravity * 1 mm.
+constexpr long double kMillimetreOfMercury = 133.322387415L;
+// The thermochemical calorie, 4.184 J; the international table BTU, 1055.05585262 J.
+constexpr long double kCalorie = 4.184L;
+constexpr long double kBtu = 1055.05585262L;
+
+// Base unit: the metre.
+constexpr Unit kLength[] = {
+    {"millimetre", "millimetres", 1e-3L},
+    {"centimetre", "centimetres", 1e-2L},
+    {"metre", "metres", 1},
+    {"kilometre", "kilometres", 1e3L},
+    {"inch", "inches", kInch},
+    {"foot", "feet", kFoot},
+    {"yard", "yards", kYard},
+    {"mile", "miles", kMile},
+    {"nautical mile", "nautical miles", 1852},  // international, 1929
+};
+
+// Base unit: the square metre.
+constexpr Unit kArea[] = {
+    {"square centimetre", "square centimetres", 1e-4L},
+    {"square metre", "square metres", 1},
+    {"hectare", "hectares", 1e4L},
+    {"square kilometre", "square kilometres", 1e6L},
+    {"square inch", "square inches", kInch* kInch},
+    {"square foot", "square feet", kFoot* kFoot},
+    {"square yard", "square yards", kYard* kYard},
+    {"acre", "acres", 4840 * kYard* kYard},  // 4840 square yards
+    {"square mile", "square miles", kMile* kMile},
+};
+
+// Base unit: the cubic metre.
+constexpr Unit kVolume[] = {
+    {"millilitre", "millilitres", 1e-6L},
+    {"litre", "litres", 1e-3L},
+    {"cubic metre", "cubic metres", 1},
+    {"US teaspoon", "US teaspoons", kUsFluidOunce / 6},
+    {"US tablespoon", "US tablespoons", kUsFluidOunce / 2},
+    {"US fluid ounce", "US fluid ounces", kUsFluidOunce},
+    {"US cup", "US cups", 8 * kUsFluidOunce},
+    {"US pint", "US pints", 16 * kUsFluidOunce},
+    {"US quart", "US quarts", 32 * kUsFluidOunce},
+    {"US gallon", "US gallons", kUsGallon},
+    {"imperial pint", "imperial pints", kImperialGallon / 8},
+    {"imperial gallon", "imperial gallons", kImperialGallon},
+    {"cubic inch", "cubic inches", kInch* kInch* kInch},
+    {"cubic foot", "cubic feet", kFoot* kFoot* kFoot},
+};
+
+// Base unit: the kilogram.
+constexpr Unit kWeight[] = {
+    {"milligram", "milligrams", 1e-6L},
+    {"gram", "grams", 1e-3L},
+    {"kilogram", "kilograms", 1},
+    {"tonne", "tonnes", 1e3L},
+    {"grain", "grains", kPound / 7000},
+    {"ounce", "ounces", kPound / 16},
+    {"pound", "pounds", kPound},
+    {"stone", "stone", 14 * kPound},  // the stone takes no plural s
+    {"short ton", "short tons", 2000 * kPound},
+    {"long ton", "long tons", 2240 * kPound},
+};
+
+// Base unit: the kelvin. The degree Fahrenheit and the degree Rankine are
+// 5/9 kelvin; 0 Celsius is 273.15 K and 0 Fahrenheit is 459.67 Rankine.
+constexpr Unit kTemperature[] = {
+    {"Celsius", "Celsius", 1, 273.15L},
+    {"Fahrenheit", "Fahrenheit", 5.0L / 9, 459.67L},
+    {"kelvin", "kelvins", 1},
+    {"Rankine", "Rankine", 5.0L / 9},
+};
+
+// Base unit: the metre per second.
+constexpr Unit kSpeed[] = {
+    {"metre per second", "metres per second", 1},
+    {"kilometre per hour", "kilometres per hour", 1e3L / 3600},
+    {"mile per hour", "miles per hour", kMile / 3600},
+    {"knot", "knots", 1852.0L / 3600},  // a nautical mile per hour
+    {"foot per second", "feet per second", kFoot},
+};
+
+// Base unit: the pascal.
+constexpr Unit kPressure[] = {
+    {"pascal", "pascals", 1},
+    {"kilopascal", "kilopascals", 1e3L},
+    {"bar", "bars", 1e5L},
+    {"standard atmosphere", "standard atmospheres", 101325},  // 10th CGPM, 1954
+    {"pound per square inch", "pounds per square inch", kPound* kStandardGravity / (kInch * kInch)},
+    {"millimetre of mercury", "millimetres of mercury", kMillimetreOfMercury},
+    {"inch of mercury", "inches of mercury", kMillimetreOfMercury * 25.4L},
+};
+
+// Base unit: the joule.
+constexpr Unit kEnergy[] = {
+    {"joule", "joules", 1},
+    {"kilojoule", "kilojoules", 1e3L},
+    {"calorie", "calories", kCalorie},
+    {"kilocalorie", "kilocalories", 1e3L * kCalorie},
+    {"watt-hour", "watt-hours", 3600},
+    {"kilowatt-hour", "kilowatt-hours", 3.6e6L},
+    {"British thermal unit", "British thermal units", kBtu},
+};
+
+constexpr UnitCategory kCategories[] = {
+    {"Length", "metre", kLength},
+    {"Area", "square metre", kArea},
+    {"Volume", "cubic metre", kVolume},
+    {"Weight", "kilogram", kWeight},
+    {"Temperature", "kelvin", kTemperature, true},
+    {"Speed", "metre per second", kSpeed},
+    {"Pressure", "pascal", kPressure},
+    {"Energy", "joule", kEnergy},
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether text is wholly a number in ValueOf's syntax: optional sign, digits
+// with at most one point (one digit at least), optional E or D exponent with
+// optional sign and at least one digit.
+bool IsNumber(std::string_view text) {
+  std::size_t p = 0;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
+  bool digits = false;
+  for (; p < text.size() && IsDigit(text[p]); ++p) digits = true;
+  if (p < text.size() && text[p] == '.') {
+    for (++p; p < text.size() && IsDigit(text[p]); ++p) digits = true;
+  }
+  if (!digits) return false;
+  if (p < text.size() && std::string_view("EeDd").find(text[p]) != std::string_view::npos) {
+    ++p;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
+    if (p == text.size() || !IsDigit(text[p])) return false;
+    while (p < text.size() && IsDigit(text[p])) ++p;
+  }
+  return p == text.size();
+}
+
+}  // namespace
+
+std::span<const UnitCategory> UnitCategories() { return kCategories; }
+
+ReadResult ReadQuantity(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  if (!IsNumber(text)) return {};
+  // from_chars takes neither a plus sign nor the D exponent.
+  std::string digits(text.substr(text[0] == '+' ? 1 : 0));
+  std::replace(digits.begin(), digits.end(), 'D', 'e');
+  std::replace(digits.begin(), digits.end(), 'd', 'e');
+  ReadResult r;
+  const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), r.value);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Only the exponent can put it out of range: far below or far above.
+    const std::size_t e = digits.find_first_of("eE");
+    const bool tiny = e != std::string::npos && digits.find('-', e) != std::string::npos;
+    if (tiny) return {ReadStatus::kOk, 0};
+    return {ReadStatus::kTooLarge, 0};
+  }
+  if (std::fabs(r.value) > std::numeric_limits<double>::max()) return {ReadStatus::kTooLarge, 0};
+  r.status = ReadStatus::kOk;
+  return r;
+}
+
+Decimal ShownDecimal(long double value, long double magnitude) {
+  magnitude = std::max(std::fabs(magnitude), std::fabs(value));
+  if (value == 0 || !std::isfinite(value)) return {};
+  Decimal d;
+  d.exponent = static_cast<int>(std::floor(std::log10(magnitude))) - 15;
+  d.digits = static_cast<long long>(std::round(value / std::pow(10.0L, d.exponent)));
+  if (d.digits == 0) return {};
+  while (d.digits % 10 == 0) {
+    d.digits /= 10;
+    ++d.exponent;
+  }
+  return d;
+}
+
+// The console's rules for a double: fixed notation while neither the digits
+// nor the zeros around them pass 16 places, else one digit, the point, the
+// rest and "D" with a signed exponent of two digits at least.
+std::string DecimalNumberText(Decimal d) {
+  constexpr int kPrecision = 16;
+  if (d.digits == 0) return " 0";
+  std::string text(1, d.digits < 0 ? '-' : ' ');
+  const std::string digits = std::to_string(d.digits < 0 ? -d.digits : d.digits);
+  const int n = static_cast<int>(digits.size());
+  const int point = n + d.exponent;  // digits before the decimal point
+  if (std::abs(d.exponent) <= kPrecision && point <= kPrecision) {
+    if (point >= 1) {
+      text += digits.substr(0, static_cast<std::size_t>(std::min(point, n)));
+      if (point > n) text.append(static_cast<std::size_t>(point - n), '0');
+      if (point < n) text += "." + digits.substr(static_cast<std::size_t>(point));
+    } else {
+      text += "." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    }
+    return text;
+  }
+  const int exp10 = point - 1;
+  text += digits[0];
+  if (n > 1) text += "." + digits.substr(1);
+  text += exp10 < 0 ? "D-" : "D+";
+  const std::string e = std::to_string(std::abs(exp10));
+  if (e.size() < 2) text += '0';
+  return text + e;
+}
+
+std::string QuantityText(Decimal shown, const Unit& unit) {
+  std::string number = DecimalNumberText(shown);
+  if (number[0] == ' ') number.erase(0, 1);
+  return number + " " + std::string(number == "1" ? unit.singular : unit.plural);
+}
+
+Conversion ConvertUnits(const UnitCategory& category, const Unit& from, const Unit& to,
+                        long double value) {
+  Conversion c;
+  const long double base = (value + from.offset) * from.factor;
+  if (category.absolute_zero && base < 0) {
+    c.status = ConvertStatus::kBelowAbsoluteZero;
+    return c;
+  }
+  const long double scaled = base / to.factor;
+  const long double result = scaled - to.offset;
+  // Every term of the sums, in the result's unit: what the rounding must not
+  // look below.
+  const long double per = from.factor / to.factor;
+  const long double magnitude =
+      std::max({std::fabs(value) * per, std::fabs(from.offset) * per, std::fabs(scaled),
+                std::fabs(to.offset), std::fabs(result)});
+  // The double's range is the console's.
+  if (!(std::fabs(result) <= std::numeric_limits<double>::max())) {
+    c.status = ConvertStatus::kTooLarge;
+    return c;
+  }
+  c.value = result;
+  c.from_text = QuantityText(ShownDecimal(value, value), from);
+  c.to_text = QuantityText(ShownDecimal(result, magnitude), to);
+  return c;
+}
+
+}  // namespace cv3
