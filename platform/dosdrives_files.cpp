@@ -90,6 +90,7 @@ std::optional<std::uint8_t> DosDrives::FileAttributes(std::string_view dos_path)
   std::uint8_t attributes = 0;
   if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
   const std::size_t slash = r.host.rfind('/');
+  // A drive's root is a plain directory, whatever the host folder's name.
   if (!parsed->parts.empty() && r.host.compare(slash + 1, 1, ".") == 0) attributes |= kAttrHidden;
   if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
   if (Archived(r.host, st)) attributes |= kAttrArchive;

@@ -108,6 +108,7 @@ void FileAttributes(Machine& m, std::string_view name, std::string& attributes,
                     std::int16_t& found) {
   attributes.clear();
   found = 0;
+  if (name.empty()) return;
   const std::optional<std::uint8_t> word = m.drives.FileAttributes(name.substr(0, name.find('\0')));
   if (!word) return;
   found = 1;
