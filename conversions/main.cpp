@@ -1,0 +1,7 @@
+#include "conversions/conversions.h"
+#include "toolkit/entry.h"
+
+int main(int argc, char** argv) {
+  return cv3::ProgramMain(argc, argv, {"cv3cl", "The Corvane III conversions."},
+                          cv3::RunConversions);
+}
