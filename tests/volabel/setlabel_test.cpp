@@ -204,5 +204,36 @@ TEST_F(SetVolumeLabelTest, FatImagesOfEveryTypeAgreeWithThePeerTools) {
   }
 }
 
+// The 16-bit little-endian word at offset.
+std::uint16_t Word(const std::string& bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
+                                    static_cast<unsigned char>(bytes[offset + 1]) << 8);
+}
+
+TEST_F(SetVolumeLabelTest, ANewLabelEntryIsStampedWithThePcClock) {
+  if (!HaveFatTools()) GTEST_SKIP() << "mkfs.fat, fatlabel or fsck.fat is not installed";
+  ASSERT_TRUE(MakeFatImage(image_, 12, ""));
+  // The machine's clock says 10:00:00 on January 5, 1992, whatever the host's does.
+  On([&](Machine& m) { EXPECT_EQ(SetVolumeLabel(m, "A", "STAMPED"), 0); });
+  const std::string disk = ReadAll(image_);
+  ASSERT_GT(disk.size(), 512u);
+  const std::size_t bytes_per_sector = Word(disk, 11);
+  const std::size_t root =
+      (Word(disk, 14) + static_cast<unsigned char>(disk[16]) * Word(disk, 22)) * bytes_per_sector;
+  const std::size_t entries = Word(disk, 17);
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::size_t e = root + 32 * i;
+    if (disk[e] != 0 && static_cast<unsigned char>(disk[e]) != 0xE5 && (disk[e + 11] & 0x08)) {
+      found = e;
+      break;
+    }
+  }
+  ASSERT_NE(found, 0u) << "no label entry in the root directory";
+  EXPECT_EQ(disk.substr(found, 11), "STAMPED    ");
+  EXPECT_EQ(Word(disk, found + 22), 10 << 11);                         // 10:00:00
+  EXPECT_EQ(Word(disk, found + 24), (1992 - 1980) << 9 | 1 << 5 | 5);  // 1992-01-05
+}
+
 }  // namespace
 }  // namespace cv3
