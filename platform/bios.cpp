@@ -165,6 +165,9 @@ std::uint16_t ExtendedMemoryOf(const HostRoots& roots) {
 // ---- The probes ----------------------------------------------------------------
 
 #if defined(__x86_64__) || defined(__i386__)
+// FNINIT empties the whole register stack: no value may live there across it.
+#define CV3_X87_STACK "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
+
 std::uint16_t FlagsAfterLoading(std::uintptr_t value) {
   std::uintptr_t seen;
 #if defined(__x86_64__)
@@ -418,7 +421,7 @@ std::int16_t ProbeCoprocessor() {
 #if defined(__x86_64__) || defined(__i386__)
   CoprocessorObservations seen;
   std::uint16_t cw = 0;
-  asm volatile("fninit\n\tfnstcw %0" : "+m"(cw));
+  asm volatile("fninit\n\tfnstcw %0" : "+m"(cw) : : CV3_X87_STACK);
   seen.control_word = cw;
   if ((cw >> 8) == 0x03) {
     std::uint16_t w = cw & 0xFF7F;
@@ -439,7 +442,7 @@ std::int16_t ProbeCoprocessor() {
         "fninit"  // and the control word the C library expects
         : "=m"(sw)
         :
-        : "st", "st(1)", "cc");
+        : CV3_X87_STACK, "cc");
     seen.status_after_infinities = sw;
   }
   return CoprocessorClassOf(seen);
