@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 REL := build/release
 TST := build/test
 SUITE := build/suite
-DEBS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mtools dosfstools faketime
+DEBS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mtools dosfstools faketime units
 
 .PHONY: run suite test bench fuzz deps clean
 
