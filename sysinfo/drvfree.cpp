@@ -64,7 +64,10 @@ char DriveKeyOf(const std::string& key) {
 // Disk figures outgrow the 32-bit number text, so the digits are written in
 // full from 64 bits: a 2 TB disk shows 2000398934016.
 void PrintFigure(Machine& m, std::uint64_t value) {
-  m.console.PrintText(" " + std::to_string(value) + " ");
+  std::string text(1, ' ');
+  text += std::to_string(value);
+  text += ' ';
+  m.console.PrintText(text);
 }
 
 void Line(Machine& m, int row, std::string_view text) {
