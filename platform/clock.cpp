@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -85,17 +87,24 @@ std::int64_t LoadClockOffset(const std::string& path) {
   return 0;
 }
 
-bool SaveClockOffset(const std::string& path, std::int64_t offset_ms) {
+bool SaveClockOffset(const std::string& path, std::int64_t offset_ms, std::string* why) {
+  auto fail = [why](int error) {
+    if (why) *why = error == 0 ? "short write" : std::strerror(error);
+    return false;
+  };
   const std::string temp = path + ".tmp";
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return fail(errno);
   const std::string text = std::to_string(offset_ms) + "\n";
+  errno = 0;
   const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool synced = fsync(fd) == 0;
+  int error = written ? 0 : errno;
+  if (written && fsync(fd) != 0) error = errno;
   close(fd);
-  if (!written || !synced || std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (written && error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (!written || error != 0) {
     unlink(temp.c_str());
-    return false;
+    return fail(error);
   }
   return true;
 }

@@ -52,9 +52,10 @@ class Clock {
 
 // The suite's clock offset on disk, shared by every program of the suite. A
 // missing or unreadable file is an offset of 0. Saving replaces the file
-// atomically (temporary file, fsync, rename).
+// atomically (temporary file, fsync, rename); on failure it returns false
+// and, when why is given, sets it to the reason.
 std::int64_t LoadClockOffset(const std::string& path);
-bool SaveClockOffset(const std::string& path, std::int64_t offset_ms);
+bool SaveClockOffset(const std::string& path, std::int64_t offset_ms, std::string* why = nullptr);
 
 class HostClock final : public Clock {
  public:

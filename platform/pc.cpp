@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/errtext.h"
 #include "platform/program.h"
 
 namespace cv3 {
@@ -55,6 +56,25 @@ bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
   }
   if (dropped) speaker.Play(kFullBufferBeep.frequency, kFullBufferBeep.ms, now);
   return !events_.empty();
+}
+
+void Pc::SetClock(const DateTime& t) {
+  clock.SetLocal(t);
+  if (clock_file.empty()) return;
+  std::string why;
+  if (SaveClockOffset(clock_file, clock.offset_ms, &why)) {
+    clock_note_.clear();  // kept now, with the latest setting
+  } else {
+    clock_note_ =
+        "the date and time set were not kept in " + StderrText(clock_file) + ": " + StderrText(why);
+  }
+}
+
+std::vector<std::string> Pc::EndNotes() const {
+  std::vector<std::string> notes;
+  if (!clock_note_.empty()) notes.push_back(clock_note_);
+  if (std::string note = printer.EndNote(); !note.empty()) notes.push_back(std::move(note));
+  return notes;
 }
 
 void Pc::Sleep(std::int64_t ms) {

@@ -41,10 +41,13 @@ class Pc {
   bool AltHeld() { return keyboard.AltHeld(clock.MonotonicMs()); }
   // Sets the PC date and time (the suite's clock offset) and keeps the
   // offset in clock_file, when there is one, for the suite's other programs.
-  void SetClock(const DateTime& t) {
-    clock.SetLocal(t);
-    if (!clock_file.empty()) SaveClockOffset(clock_file, clock.offset_ms);
-  }
+  // An offset that cannot be kept stays in force for this program, and the
+  // user is told at its end (EndNotes).
+  void SetClock(const DateTime& t);
+  // What the user must be told on standard error when the program ends: a
+  // clock setting that was not kept, a print job that was lost. Texts from
+  // outside are escaped.
+  std::vector<std::string> EndNotes() const;
 
   std::string clock_file;
 
@@ -59,6 +62,7 @@ class Pc {
  private:
   std::vector<InputEvent> events_;
   bool unseen_input_ = false;
+  std::string clock_note_;
 };
 
 }  // namespace cv3

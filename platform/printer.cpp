@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/errtext.h"
+#include "platform/text.h"
+
 namespace cv3 {
 
 namespace {
@@ -24,8 +27,10 @@ std::int64_t NowMs() {
 }
 
 // Runs a program with an argument vector (never a shell), feeding it input and
-// collecting its output. Returns the exit status, or -1 when it could not run.
-int RunArgv(const std::vector<std::string>& argv, std::string_view input, std::string* output) {
+// collecting its output (with its standard error too when with_errors).
+// Returns the exit status, or -1 when it could not run.
+int RunArgv(const std::vector<std::string>& argv, std::string_view input, std::string* output,
+            bool with_errors = false) {
   int in_pipe[2], out_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0) return -1;
   if (pipe2(out_pipe, O_CLOEXEC) != 0) {
@@ -41,8 +46,11 @@ int RunArgv(const std::vector<std::string>& argv, std::string_view input, std::s
   if (pid == 0) {
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, 2);
+    if (with_errors) {
+      dup2(out_pipe[1], 2);
+    } else if (const int devnull = open("/dev/null", O_WRONLY); devnull >= 0) {
+      dup2(devnull, 2);
+    }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -127,6 +135,10 @@ std::uint8_t LpPrinter::Status() {
 }
 
 std::optional<std::string> LpPrinter::Write(std::string_view bytes) {
+  if (fault_pending_) {
+    fault_pending_ = false;
+    return std::string("Device fault");
+  }
   job_.append(bytes);
   last_write_ms_ = NowMs();
   return std::nullopt;
@@ -143,8 +155,27 @@ void LpPrinter::Flush() {
     argv.push_back("-d");
     argv.push_back(dest_);
   }
-  RunArgv(argv, job_, nullptr);
+  std::string output;
+  const int status = RunArgv(argv, job_, &output, true);
   job_.clear();
+  if (status == 0) return;
+  // lp's first line says why; without one, how it ended.
+  std::string_view message = Trim(output, " \t\r\n");
+  message = message.substr(0, message.find('\n'));
+  if (!message.empty()) {
+    failure_ = std::string(Trim(message, " \t\r"));
+  } else if (status < 0 || status == 127) {
+    failure_ = "lp could not be started";
+  } else {
+    failure_ = "lp ended with status " + std::to_string(status);
+  }
+  fault_pending_ = true;
+}
+
+std::string LpPrinter::EndNote() const {
+  if (failure_.empty()) return {};
+  const std::string dest = dest_.empty() ? "the default destination" : StderrText(dest_);
+  return "a print job for " + dest + " was lost: " + StderrText(failure_);
 }
 
 std::uint8_t DevicePrinter::Status() {

@@ -34,6 +34,9 @@ class PrinterPort {
   // Lets a gathered job go when it has waited long enough, or at once (end).
   virtual void Tick(std::int64_t /*now_ms*/) {}
   virtual void Flush() {}
+  // What the user must be told when the program ends (a job that was lost),
+  // escaped for standard error; empty when nothing.
+  virtual std::string EndNote() const { return {}; }
 };
 
 // The fault a status byte stands for.
@@ -50,6 +53,9 @@ class FilePrinter final : public PrinterPort {
   std::string path_;
 };
 
+// A job that lp refuses is not dropped silently: the next print-out is the
+// fault "Device fault", and the end of the program names the destination and
+// lp's message.
 class LpPrinter final : public PrinterPort {
  public:
   explicit LpPrinter(std::string dest) : dest_(std::move(dest)) {}
@@ -58,11 +64,14 @@ class LpPrinter final : public PrinterPort {
   std::optional<std::string> Write(std::string_view bytes) override;
   void Tick(std::int64_t now_ms) override;
   void Flush() override;
+  std::string EndNote() const override;
 
  private:
   std::string dest_;
   std::string job_;
   std::int64_t last_write_ms_ = 0;
+  std::string failure_;         // lp's message for the last job it refused
+  bool fault_pending_ = false;  // ... not yet reported by a print-out
 };
 
 class DevicePrinter final : public PrinterPort {

@@ -121,6 +121,10 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
   pc.Present();
   terminal->Restore();
   terminal.reset();
+  // Told once the terminal is the shell's again, before any hand-over.
+  for (const std::string& note : pc.EndNotes()) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), note.c_str());
+  }
 
   switch (end.kind) {
     case ProgramEnd::Kind::kExec: {

@@ -204,7 +204,11 @@ TEST_P(BarArrows, MoveTheHighlightWithWrapAndColourTheHotLetters) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BarArrows,
                          ::testing::Values(BarCase{4, true, 1}, BarCase{1, false, 4},
-                                           BarCase{2, true, 3}, BarCase{3, false, 2}));
+                                           BarCase{2, true, 3}, BarCase{3, false, 2}),
+                         [](const ::testing::TestParamInfo<BarCase>& info) {
+                           return "FromTitle" + std::to_string(info.param.start) +
+                                  (info.param.right ? "Right" : "Left");
+                         });
 
 TEST(PullDown, LastTitleOfTheBarWithoutTrailingBlank) {
   static constexpr MenuItemDef kFile[] = {{"Open", 1, 1, 0}};
@@ -274,7 +278,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DropDownGeometry,
                                            GeometryCase{2, 23, 37, 8, "Hexadecimal", 25},
                                            GeometryCase{3, 42, 63, 12, "Arctangent", 44},
                                            // 74 + 21 + 1 would end at 96: moved 18 columns left.
-                                           GeometryCase{4, 56, 78, 8, "Exit To DOS", 66}));
+                                           GeometryCase{4, 56, 78, 8, "Exit To DOS", 66}),
+                         [](const ::testing::TestParamInfo<GeometryCase>& info) {
+                           return "Menu" + std::to_string(info.param.menu);
+                         });
 
 TEST(PullDown, SeparatorsJoinTheFrameInTheNormalColour) {
   // A disabled colour of its own shows that separators never take it.
@@ -309,13 +316,15 @@ TEST_P(ItemKeys, DownAndUpSkipSeparatorsAndWrap) {
   EXPECT_FALSE(Beeped(o.run));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ItemKeys,
-                         ::testing::Values(ItemKeysCase{1, "D", 3}, ItemKeysCase{1, "DD", 1},
-                                           ItemKeysCase{1, "U", 3}, ItemKeysCase{2, "DD", 5},
-                                           ItemKeysCase{2, "DDD", 1}, ItemKeysCase{2, "U", 5},
-                                           ItemKeysCase{2, "UU", 3}, ItemKeysCase{4, "DU", 1},
-                                           ItemKeysCase{3, "DDDDDDDDD", 1},
-                                           ItemKeysCase{3, "UUU", 7}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemKeys,
+    ::testing::Values(ItemKeysCase{1, "D", 3}, ItemKeysCase{1, "DD", 1}, ItemKeysCase{1, "U", 3},
+                      ItemKeysCase{2, "DD", 5}, ItemKeysCase{2, "DDD", 1}, ItemKeysCase{2, "U", 5},
+                      ItemKeysCase{2, "UU", 3}, ItemKeysCase{4, "DU", 1},
+                      ItemKeysCase{3, "DDDDDDDDD", 1}, ItemKeysCase{3, "UUU", 7}),
+    [](const ::testing::TestParamInfo<ItemKeysCase>& info) {
+      return "Menu" + std::to_string(info.param.menu) + "Keys" + info.param.moves;
+    });
 
 TEST(PullDown, RightWithADropDownOpenOpensTheNextOne) {
   const Outcome o = RunMenu(CalcTables(), Script().Enter().Down().Right().Down().Enter());
@@ -413,7 +422,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemLetter,
                          ::testing::Values(LetterCase{1, 'f', 3}, LetterCase{2, 'O', 3},
                                            LetterCase{3, 'o', 2}, LetterCase{3, 'Q', 6},
                                            LetterCase{3, 'r', 9}, LetterCase{4, 'm', 5},
-                                           LetterCase{4, 'c', 3}));
+                                           LetterCase{4, 'c', 3}),
+                         [](const ::testing::TestParamInfo<LetterCase>& info) {
+                           return "Menu" + std::to_string(info.param.menu) + "Letter" +
+                                  std::string(1, info.param.letter);
+                         });
 
 TEST(PullDown, AKeyWithoutACharacterMatchesNoHotLetter) {
   // Del's scan code is the code of S, Standard Calculator's hot letter.
@@ -773,7 +786,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Marks,
                              // Check boxes flip.
                              MarkCase{'c', {-2, 2, -2, -1, -1}}, MarkCase{'o', {-2, 2, -2, 1, 1}},
                              // Nothing chosen, nothing changed.
-                             MarkCase{27, {-2, 2, -2, 1, -1}}));
+                             MarkCase{27, {-2, 2, -2, 1, -1}}),
+                         [](const ::testing::TestParamInfo<MarkCase>& info) {
+                           return info.param.letter == 27
+                                      ? std::string("Esc")
+                                      : "Letter" + std::string(1, info.param.letter);
+                         });
 
 // --- Blink ------------------------------------------------------------------
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cfloat>
+#include <string>
+#include <vector>
+
 #include "toolkit/headless_run.h"
 
 namespace cv3 {
@@ -271,6 +276,38 @@ TEST(Console, PrinterFailureIsTheFaultOfItsStatus) {
   EXPECT_EQ(ok.printed, "2+3 = 5 \r\n");
 }
 
+// Out of the single range the double-to-float conversion is not defined by
+// the language (in practice the FPU's rounding mode decides between infinity
+// and the largest single): the text is the overflowed single's, whatever the
+// mode.
+TEST(Console, PrinterNumberBeyondTheSingleRangeIsTheOverflowedSingle) {
+  struct Case {
+    double value;
+    const char* printed;
+  };
+  constexpr Case kCases[] = {
+      {1e39, " Inf "},
+      {-1e39, "-Inf "},
+      {1e300, " Inf "},
+      {static_cast<double>(FLT_MAX), " 3.402823E+38 "},
+      {-static_cast<double>(FLT_MAX), "-3.402823E+38 "},
+  };
+  for (const int mode : {FE_TONEAREST, FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD}) {
+    for (const Case& c : kCases) {
+      // Read at run time, so the conversion is not folded by the compiler.
+      volatile double value = c.value;
+      std::string printed;
+      auto r = RunHeadless(Script(), [&](Machine& m) {
+        const int saved = std::fegetround();
+        std::fesetround(mode);
+        m.console.PrinterNumber(value);
+        std::fesetround(saved);
+      });
+      EXPECT_EQ(r.printed, c.printed) << c.value << " in rounding mode " << mode;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cv3
 
@@ -291,6 +328,42 @@ TEST(Console, SettingTheClockKeepsTheOffsetForTheOtherPrograms) {
   EXPECT_EQ(LoadClockOffset(file), -3600000);
   EXPECT_EQ(LoadClockOffset(file + ".missing"), 0);
   std::remove(file.c_str());
+}
+
+TEST(Console, AClockSettingThatCannotBeKeptStaysInForceAndIsToldAtTheEnd) {
+  // The folder does not exist, so the offset cannot be written.
+  const std::string file = ::testing::TempDir() + "/cv3-no-such-folder\x1b[2J/cv3clock.cfg";
+  HeadlessOptions o;
+  o.start = {2024, 5, 1, 8, 0, 0, 0};
+  std::vector<std::string> notes;
+  std::string today;
+  o.setup = [&](Machine& m) { m.pc.clock_file = file; };
+  RunHeadless(
+      Script(),
+      [&](Machine& m) {
+        EXPECT_TRUE(m.pc.EndNotes().empty());
+        ASSERT_TRUE(m.console.SetToday("05-02-2024"));
+        today = m.console.Today();
+        notes = m.pc.EndNotes();
+      },
+      o);
+  EXPECT_EQ(today, "05-02-2024");  // in force for the running program
+  ASSERT_EQ(notes.size(), 1u);
+  const std::string shown_file = ::testing::TempDir() + "/cv3-no-such-folder\\x1B[2J/cv3clock.cfg";
+  EXPECT_EQ(notes[0],
+            "the date and time set were not kept in " + shown_file + ": No such file or directory");
+
+  // A later setting that is kept takes the note back.
+  const std::string good = ::testing::TempDir() + "/cv3clock-kept.cfg";
+  RunHeadless(Script(), [&](Machine& m) {
+    m.pc.clock_file = file;
+    ASSERT_TRUE(m.console.SetNow("07:00:00"));
+    m.pc.clock_file = good;
+    ASSERT_TRUE(m.console.SetNow("07:00:00"));
+    notes = m.pc.EndNotes();
+  });
+  EXPECT_TRUE(notes.empty());
+  std::remove(good.c_str());
 }
 
 }  // namespace

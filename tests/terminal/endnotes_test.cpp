@@ -1,0 +1,89 @@
+// What a program tells the user on standard error at its end, once the
+// terminal is the shell's again.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pty_harness.h"
+#include "suite_root.h"
+
+namespace cv3 {
+namespace {
+
+using testing::kBin;
+using testing::PtyTerm;
+using testing::SuiteRoot;
+
+void Command(const std::string& file, const std::string& body) {
+  std::ofstream(file) << "#!/bin/sh\n" << body;
+  chmod(file.c_str(), 0755);
+}
+
+// Whether a cell shows the selected look, 7 on 0 (black background).
+bool Selected(const PtyTerm& term, int row, int col) {
+  const VTermScreenCell cell = term.Cell(row, col);
+  return VTERM_COLOR_IS_RGB(&cell.bg) && cell.bg.rgb.red == 0 && cell.bg.rgb.green == 0 &&
+         cell.bg.rgb.blue == 0;
+}
+
+// A spooler whose destination is ready but which refuses the job.
+TEST(EndNotes, APrintJobLpRefusedIsNamedOnStandardErrorAtTheEnd) {
+  SuiteRoot root;
+  const std::string bin = root.path() + "/fake-bin";
+  std::filesystem::create_directories(bin);
+  Command(bin + "/lpstat",
+          "case \"$1\" in\n"
+          "  -p) echo \"printer $2 is idle.  enabled since Mon 01 Jan 2024\" ;;\n"
+          "  -a) echo \"$2 accepting requests since Mon 01 Jan 2024\" ;;\n"
+          "esac\n");
+  Command(bin + "/lp",
+          "cat >/dev/null\necho 'lp: Error - The printer or class does not exist.' >&2\nexit 1\n");
+  std::vector<std::string> env = root.Env();
+  for (std::string& e : env) {
+    if (e.rfind("CV3_PRINTER=", 0) == 0) e = "CV3_PRINTER=lp:office";
+  }
+  const char* path = std::getenv("PATH");
+  env.push_back("PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
+
+  PtyTerm term(25, 80);
+  ASSERT_TRUE(term.Spawn({kBin + "/cv3rc"}, env));
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Standard Calculator"); }));
+  term.Send("\x1bs");
+  ASSERT_TRUE(term.PumpUntilFrame(
+      [&] { return term.Row(3).find("Standard Calculator") != std::string::npos; }));
+  term.Send("\r");
+  ASSERT_TRUE(term.PumpUntilFrame(
+      [&] { return term.ScreenContains("What are the numbers to calculate?"); }));
+  term.Send("2+3*4\r");
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("print out"); }));
+  term.Send("y");  // the line goes into the job, which waits for more
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("Press any key"); }));
+  term.Send("x");
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return !term.ScreenContains("Press any key"); }));
+  term.Send("\r");  // an empty entry: back to the menus
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.Row(2).find(".m.") != std::string::npos; }));
+  term.Send("\x1b[21~");  // F10, then Left to Exit, Enter, and "d" to the shell
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return Selected(term, 1, 3); }));
+  term.Send("\x1b[D");
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return !Selected(term, 1, 3); }));
+  term.Send("\r");
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("Exit To DOS"); }));
+  term.Send("d");
+  const auto status = term.WaitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_FALSE(term.altscreen);
+  // The job goes to lp at the end; its refusal is told after the restore.
+  const std::string& out = term.raw();
+  const auto note = out.find(
+      "cv3rc: a print job for office was lost: lp: Error - The printer or class does not exist.");
+  ASSERT_NE(note, std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+  EXPECT_GT(note, out.rfind("\x1b[?1049l"));
+}
+
+}  // namespace
+}  // namespace cv3
