@@ -1,9 +1,25 @@
 #include "launcher/launcher.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
+#include <exception>
 #include <string_view>
 
 #include "frame/menuprog.h"
+#include "platform/text.h"
+#include "services/util_calendar.h"
+#include "services/util_datetime.h"
+#include "services/util_edit.h"
+#include "services/util_files.h"
+#include "services/util_screen.h"
+#include "services/util_viewer.h"
+#include "toolkit/box.h"
+#include "toolkit/colors.h"
+#include "toolkit/input.h"
 
 namespace cv3 {
 
@@ -11,15 +27,213 @@ namespace {
 
 // "Exit" stands at column 76, as in the other programs' bars.
 constexpr std::string_view kBar =
-    " Programs                                                                  Exit ";
-static_assert(kBar.size() == 80 && kBar.substr(75, 4) == "Exit");
-constexpr std::array<std::int16_t, 2> kTitleHot = {1, 2};
+    " Programs   Utilities                                                      Exit ";
+static_assert(kBar.size() == 80 && kBar.substr(12, 9) == "Utilities" &&
+              kBar.substr(75, 4) == "Exit");
+constexpr std::array<std::int16_t, 3> kTitleHot = {1, 1, 2};
 
 constexpr MenuItemDef kProgramsMenu[] = {
     {"Calculator", 1, 1, 0},   {"World Clock", 1, 1, 0}, {"System Information", 1, 1, 0},
     {"Volume Label", 1, 1, 0}, {"~", 0, 0, 0},           {"Conversions", 2, 1, 0}};
+constexpr MenuItemDef kUtilitiesMenu[] = {{"Calendar", 1, 1, 0},
+                                          {"Set Date", 5, 1, 0},
+                                          {"Set Time", 5, 1, 0},
+                                          {"~", 0, 0, 0},
+                                          {"File List", 1, 1, 0}};
 constexpr MenuItemDef kExitMenu[] = {{"Exit To DOS", 9, 1, 0}};
-constexpr MenuDef kMenus[] = {{20, kProgramsMenu}, {13, kExitMenu}};
+constexpr MenuDef kMenus[] = {{20, kProgramsMenu}, {13, kUtilitiesMenu}, {13, kExitMenu}};
+
+// The windows of the Utilities title, in the suite's colours.
+constexpr int kFg = kTextForeground, kBg = kWorkBackground;
+constexpr int kFrameStyle = 5;  // double, with a shadow
+
+// The work area is rows 2-24; a window of h rows and w columns stands
+// centred in it.
+constexpr int CentredTop(int rows) { return 2 + (23 - rows) / 2; }
+constexpr int CentredLeft(int columns) { return (Screen::kColumns - columns) / 2 + 1; }
+
+// Every window of the title puts back what it covered when it closes, and
+// the pointer is hidden while it is open.
+class CoveredScreen {
+ public:
+  explicit CoveredScreen(Machine& m) : m_(m) {
+    MouseOff(m_);
+    saved_ = m_.pc.screen;
+  }
+  // An end of the program unwinding through the window leaves the screen
+  // as the program left it.
+  ~CoveredScreen() {
+    if (std::uncaught_exceptions() > 0) return;
+    Restore();
+    MouseOn(m_);
+  }
+  CoveredScreen(const CoveredScreen&) = delete;
+  CoveredScreen& operator=(const CoveredScreen&) = delete;
+  void Restore() { m_.pc.screen = saved_; }
+
+ private:
+  Machine& m_;
+  Screen saved_;
+};
+
+std::string DateOf(int month, int day, int year) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
+  return text;
+}
+
+// ---- Calendar -------------------------------------------------------------------
+
+constexpr int kFirstYear = 1980, kLastYear = 2999;
+
+void CalendarScreen(Machine& m) {
+  CoveredScreen covered(m);
+  std::int16_t today_month = 0, today_day = 0, today_year = 0;
+  DateFields(m.console.Today(), today_month, today_day, today_year);
+  int month = today_month, year = today_year;
+  for (;;) {
+    // Only today's month lights a day: the others are given a day that no
+    // month has.
+    const bool this_month = month == today_month && year == today_year;
+    ShowCalendar(m, DateOf(month, this_month ? today_day : 99, year), CentredTop(11),
+                 CentredLeft(31), kFrameStyle, kFg, kFg, kBg);
+    const std::string key = m.console.WaitKeyCode();
+    if (key == "\x1B") return;
+    const std::uint8_t scan = key.size() == 2 ? static_cast<std::uint8_t>(key[1]) : 0;
+    int step = 0;
+    if (scan == scan::kPgUp || scan == scan::kLeft) step = -1;
+    if (scan == scan::kPgDn || scan == scan::kRight) step = 1;
+    if (scan == scan::kHome) {
+      month = today_month;
+      year = today_year;
+      continue;
+    }
+    const int next = year * 12 + (month - 1) + step;
+    if (step == 0 || next < kFirstYear * 12 || next > kLastYear * 12 + 11) {
+      RefusalTone(m);
+      continue;
+    }
+    year = next / 12;
+    month = next % 12 + 1;
+  }
+}
+
+// ---- Set Date and Set Time ----------------------------------------------------------
+
+// The clock line shows what was set as soon as the menu loop goes on.
+void SetDateScreen(Machine& m) {
+  CoveredScreen covered(m);
+  SetDateWindow(m, CentredTop(5), CentredLeft(16), kFrameStyle, kFg, kBg);
+}
+
+void SetTimeScreen(Machine& m) {
+  CoveredScreen covered(m);
+  SetTimeWindow(m, CentredTop(5), CentredLeft(16), kFrameStyle, kFg, kBg);
+}
+
+// ---- File List -----------------------------------------------------------------------
+
+// ChooseFromList returns only on Enter: the list's own first line is the
+// way out.
+constexpr std::string_view kCloseLine = "[ Close ]";
+constexpr int kListLayout = 3, kListVisible = 15;
+constexpr int kPatternWidth = 30;
+
+// A one-line message in a window of its own, held for two seconds.
+void Message(Machine& m, std::string_view text) {
+  const int top = CentredTop(3);
+  DrawBox(m, top, 12, top + 2, 69, kFrameStyle, kFg, kBg, "");
+  PrintAt(m, top + 1, 0, kFg, kBg, text.substr(0, 54));
+  WaitSeconds(m, 2);
+}
+
+// Whether the viewer can read the file: a regular file that opens. The
+// viewer ends the program on a file it cannot open, which a list the user
+// browses must not do.
+bool Readable(Machine& m, const std::string& dos_path) {
+  const DosPath path = m.drives.Resolve(dos_path, true);
+  if (!path.ok()) return false;
+  const int fd = ::open(path.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+// The folder part of a pattern, and the rest.
+void SplitPattern(Machine& m, const std::string& pattern, std::string& folder, std::string& names) {
+  const std::size_t cut = pattern.find_last_of("\\/:");
+  if (cut != std::string::npos) {
+    folder = pattern.substr(0, cut + 1);
+    names = pattern.substr(cut + 1);
+    return;
+  }
+  CurrentDirectory(m, folder);
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  names = pattern;
+}
+
+// The folder a directory entry of `folder` leads to.
+std::string Enter(const std::string& folder, const std::string& name) {
+  if (name == ".") return folder;
+  if (name == "..") {
+    // "C:\A\B\" becomes "C:\A\"; a root stays.
+    const std::size_t end = folder.find_last_not_of('\\');
+    const std::size_t cut = end == std::string::npos ? std::string::npos : folder.rfind('\\', end);
+    return cut == std::string::npos ? folder : folder.substr(0, cut + 1);
+  }
+  return folder + name + "\\";
+}
+
+void FileListScreen(Machine& m) {
+  CoveredScreen covered(m);
+  const int top = CentredTop(3);
+  DrawBox(m, top, 20, top + 2, 60, kFrameStyle, kFg, kBg, "");
+  std::string pattern = "*.*";
+  int column = 0;
+  EditLine(m, top + 1, column, -kPatternWidth, kFg, kBg, "Files:", pattern);
+  std::string folder, names;
+  SplitPattern(m, std::string(Trim(pattern, " ")), folder, names);
+  if (names.empty()) names = "*.*";
+
+  for (;;) {
+    covered.Restore();
+    std::string search = folder + names;
+    DirTable table;
+    if (ScanDirectory(m, search, table, "NRHSVDA") == 0) {
+      Message(m, "No files match " + search);
+      return;
+    }
+    table.insert(table.begin(), DirRow{std::string(kCloseLine), "", "", "", ""});
+    int visible = kListVisible, chosen = 0;
+    std::string marks;
+    FileListLines(m, 4, CentredLeft(FileListWidth(kListLayout) + 6), kFg, kFg, kBg, kFrameStyle,
+                  kListLayout, visible, table, chosen, marks);
+    if (chosen <= 1) return;
+    const DirRow& row = table[static_cast<std::size_t>(chosen - 1)];
+    const std::string name(Trim(row[0], " "));
+    const std::string& attributes = row[4];
+    if (attributes.find('V') != std::string::npos) {
+      RefusalTone(m);  // a volume label is no file to open
+      continue;
+    }
+    if (attributes.find('D') != std::string::npos) {
+      folder = Enter(folder, name);
+      names = "*.*";
+      continue;
+    }
+    const std::string file = folder + name;
+    covered.Restore();
+    if (!Readable(m, file)) {
+      Message(m, "This file cannot be read.");
+      continue;
+    }
+    std::int16_t count = 0;
+    ViewTextFile(m, file, 500, 2, 1, kFg, kFg, kBg, kFrameStyle, count, 20, 76, "", 0);
+    if (count == 0) Message(m, "This file is empty.");
+  }
+}
 
 // A program is handed over after the shell look, so it starts on a clean
 // screen.
@@ -30,7 +244,11 @@ constexpr DispatchRow<NoState> kDispatch[] = {
     {1, 3, nullptr, Start(Sibling::kSystemInformation)},
     {1, 4, nullptr, Start(Sibling::kVolumeLabel)},
     {1, 6, nullptr, Start(Sibling::kConversions)},
-    {2, 1, nullptr, kToShell},
+    {2, 1, Staying<CalendarScreen>},
+    {2, 2, Staying<SetDateScreen>},
+    {2, 3, Staying<SetTimeScreen>},
+    {2, 5, Staying<FileListScreen>},
+    {3, 1, nullptr, kToShell},
 };
 
 constexpr MenuProgram<NoState> kLauncher = {kBar, kTitleHot, kMenus, kDispatch};
