@@ -162,7 +162,7 @@ DiskError CountFreeClusters(BlockIo& io, const FatVolume& v, std::uint64_t& free
     return DiskError::kNone;
   }
   const std::size_t width = v.type == FatType::kFat16 ? 2 : 4;
-  std::vector<std::uint8_t> block(kFatBlock);
+  std::vector<std::uint8_t> block(std::min<std::uint64_t>(kFatBlock, v.cluster_count * width));
   std::uint64_t count = 0;
   for (std::uint64_t first = 2; first <= last;) {
     const std::uint64_t n = std::min<std::uint64_t>(last - first + 1, kFatBlock / width);
