@@ -4,18 +4,21 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 REL := build/release
 TST := build/test
+BENCH := build/bench
 SUITE := build/suite
-DEBS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mtools dosfstools faketime units
+DEBS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev mtools dosfstools faketime units
+# Only the benchmarks need Google Benchmark; running the suite does not.
+BENCH_DEBS := libbenchmark-dev
 
 .PHONY: run suite test bench fuzz deps clean
 
 deps:
 	@bash .ci/deps $(DEBS)
 
-$(REL)/build.ninja:
-	cmake -S . -B $(REL) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV3_TESTS=OFF -DCV3_BENCH=ON
-
-suite: deps $(REL)/build.ninja
+# Configured every time, so a release folder made with the benchmarks on
+# drops them.
+suite: deps
+	cmake -S . -B $(REL) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV3_TESTS=OFF -DCV3_BENCH=OFF
 	cmake --build $(REL) -j $(JOBS)
 	bash .ci/install-suite $(REL)/bin $(SUITE)
 
@@ -28,8 +31,12 @@ test: deps
 	cmake --build $(TST) -j $(JOBS)
 	cd $(TST) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-bench: suite
-	bash bench/run $(REL)
+# A release build of its own, with the benchmarks and probes.
+bench: deps
+	@bash .ci/deps $(BENCH_DEBS)
+	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV3_TESTS=OFF -DCV3_BENCH=ON
+	cmake --build $(BENCH) -j $(JOBS)
+	bash bench/run $(BENCH)
 
 fuzz: deps
 	@bash .ci/deps clang libclang-rt-14-dev
