@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <cstdio>
 #include <string>
 
 #include "pty_harness.h"
@@ -19,6 +20,21 @@ std::string Screen(const PtyTerm& term) {
   std::string s;
   for (int row = 1; row <= 25; ++row) s += term.Row(row) + "\n";
   return s;
+}
+
+TEST(ConversionsProgram, HelpAndVersionNeedNoTerminal) {
+  FILE* f = popen((kBin + "/cv3cl --version </dev/null").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char line[256] = {};
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_EQ(pclose(f), 0);
+  EXPECT_EQ(std::string(line), "cv3cl (Corvane III) 3.10\n");
+  f = popen((kBin + "/cv3cl --help </dev/null").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string help;
+  while (fgets(line, sizeof line, f) != nullptr) help += line;
+  EXPECT_EQ(pclose(f), 0);
+  EXPECT_NE(help.find("conversions"), std::string::npos) << help;
 }
 
 // Each step waits until the program shows it took the one before.
