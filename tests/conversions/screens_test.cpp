@@ -16,7 +16,7 @@
 namespace cv3 {
 namespace {
 
-using Kind = ProgramEnd::Kind;
+using Kind = RunEnd::Kind;
 
 constexpr std::string_view kBar =
     " Length   Area   Volume   Weight   Temperature   Speed   Pressure   Energy Exit ";
@@ -57,7 +57,7 @@ class RecordingDisplay final : public Display {
 struct RecordedRun {
   Screen screen;
   std::vector<Screen> held;
-  ProgramEnd end;
+  RunEnd end;
   std::int64_t elapsed_ms = 0;
 };
 
@@ -78,13 +78,10 @@ RecordedRun RunScreen(Script script, std::string_view category) {
     ADD_FAILURE() << "no category " << category;
     return run;
   }
-  try {
+  run.end = RunToEnd([&] {
     UseTextColors(m);
     ConversionScreen(m, *chosen);
-    run.end = ProgramEnd{Kind::kExit, 0, {}, {}};
-  } catch (const ProgramEnd& e) {
-    run.end = e;
-  }
+  });
   run.screen = pc.screen;
   run.held = display.held;
   run.elapsed_ms = clock.MonotonicMs();
@@ -133,6 +130,17 @@ TEST(Conversions, StartsWithItsBarAndTheSuiteFrame) {
   }
   for (int menu = 1; menu <= 8; ++menu) EXPECT_EQ(tables.counts[menu], 0) << menu;
   EXPECT_EQ(tables.counts[9], 5);
+}
+
+TEST(Conversions, TheSuiteSwitchesAndTheMouseOnTheBar) {
+  HeadlessOptions o;
+  o.args = {"50"};
+  auto tall = RunHeadless(Script(), RunConversions, o);
+  EXPECT_EQ(tall.screen.rows, 50);
+  EXPECT_EQ(tall.Text(25, 1, 11), "Corvane III");
+  // A click on a title starts its screen; the screen hides the pointer.
+  auto click = RunProgram(Script().Click(12, 1));
+  EXPECT_TRUE(Centred(click.screen, 3, "Area Conversions"));
 }
 
 TEST(Conversions, AWholeConversionWithAPrintOut) {
