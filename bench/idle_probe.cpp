@@ -91,5 +91,7 @@ int main(int argc, char** argv) {
   Measure("cv310 menu loop", bin + "/cv310", 10, "");
   // Alt+S opens Select Time Zone and L picks London: the world clock screen.
   Measure("cv3wc world clock screen", bin + "/cv3wc", 10, "\x1bsl");
+  // Alt+U opens Utilities and T picks Set Time: its clock runs each second.
+  Measure("cv310 time window", bin + "/cv310", 10, "\x1but");
   return 0;
 }
