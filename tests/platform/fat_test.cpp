@@ -51,7 +51,17 @@ std::string Q(const fs::path& p) { return "'" + p.native() + "'"; }
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  std::vector<std::uint8_t> bytes(fs::file_size(p));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+std::vector<std::uint8_t> ReadHead(const fs::path& p, std::size_t n) {
+  std::ifstream in(p, std::ios::binary);
+  std::vector<std::uint8_t> bytes(n);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(n));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
@@ -210,8 +220,8 @@ TEST_F(FatImages, LabelChangesLeaveTheVolumeCleanAndEveryPeerAgrees) {
     const char* mkfs;
     int kb;
   };
-  for (const Type& t :
-       {Type{"fat12", "", 1440}, Type{"fat16", "-F 16", 20000}, Type{"fat32", "-F 32", 66000}}) {
+  for (const Type& t : {Type{"fat12", "", 1440}, Type{"fat16", "-F 16", 20000},
+                        Type{"fat32", "-F 32 -s 1", 34000}}) {
     SCOPED_TRACE(t.name);
     const fs::path img = dir_ / (std::string(t.name) + ".img");
     ASSERT_EQ(
@@ -321,7 +331,7 @@ TEST_F(FatImages, RefusedNamesAndFullRootDirectoriesChangeNothing) {
 TEST_F(FatImages, AFat32RootChainThatLoopsOrLeavesTheVolumeEndsTheWalk) {
   REQUIRE_TOOLS("mkfs.fat");
   const fs::path img = dir_ / "a.img";
-  ASSERT_EQ(Sh("mkfs.fat -F 32 -C " + Q(img) + " 66000").status, 0);
+  ASSERT_EQ(Sh("mkfs.fat -F 32 -s 1 -C " + Q(img) + " 34000").status, 0);
   MemoryIo io(ReadBytes(img));
   FatVolume v;
   ASSERT_EQ(ReadFatVolume(io, v), DiskError::kNone);
@@ -430,6 +440,114 @@ TEST(FatBootSector, FieldsAtTheirEdgesAreRefusedOrReadSafely) {
     EXPECT_FALSE(ParseBootSector(s));
   }
   EXPECT_FALSE(ParseBootSector(std::span(base).first(511)));
+}
+
+TEST_F(FatImages, ThreeHundredRandomChangesOnEachTypeStayCleanForThePeers) {
+  REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "minfo", "mlabel", "mcopy", "fatlabel", "blkid");
+  // Every character a label may hold, lower case and blanks among them.
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 abcxyz!#$%&'()-@^_`{}~";
+  struct Type {
+    const char* name;
+    const char* mkfs;
+    int kb;
+  };
+  for (const Type& t : {Type{"fat12", "", 720}, Type{"fat16", "-F 16", 20000},
+                        Type{"fat32", "-F 32 -s 1", 34000}}) {
+    SCOPED_TRACE(t.name);
+    const fs::path img = dir_ / (std::string(t.name) + ".img");
+    ASSERT_EQ(
+        Sh("mkfs.fat " + std::string(t.mkfs) + " -C " + Q(img) + " " + std::to_string(t.kb)).status,
+        0);
+    Fill(img, "FILE1.BIN", 5000);
+    Fill(img, "FILE2.BIN", 70000);
+    DosDrives drives = Drives(img);
+    std::mt19937 rng(2024);
+    int created = 0, renamed = 0, removed = 0, kept_none = 0;
+    std::string current;
+    for (int i = 1; i <= 300; ++i) {
+      std::string label;
+      if (rng() % 5 != 0) {
+        label.resize(1 + rng() % 11);
+        for (char& c : label) c = alphabet[rng() % alphabet.size()];
+        if (label[0] == ' ') label[0] = 'Q';
+        label.resize(11, ' ');
+      }
+      (label.empty() ? (current.empty() ? kept_none : removed)
+                     : (current.empty() ? created : renamed))++;
+      SCOPED_TRACE(i);
+      SCOPED_TRACE("'" + label + "'");
+      ASSERT_EQ(drives.SetLabel('A', label, {}), kLabelDone);
+      current = TrimRight(label);
+      std::optional<std::string> read;
+      ASSERT_EQ(drives.Drive('A')->ReadLabel(read), DiskError::kNone);
+      ASSERT_EQ(read.value_or(""), current);
+      if (i % 25 == 0) {
+        const PeerView peers = Peers(img);
+        EXPECT_EQ(peers.mlabel, current);
+        EXPECT_EQ(peers.fatlabel, current);
+        EXPECT_EQ(peers.blkid, current);
+        EXPECT_EQ(peers.blkid_boot, current);
+      }
+    }
+    EXPECT_GT(created, 10);
+    EXPECT_GT(renamed, 100);
+    EXPECT_GT(removed, 10);
+    for (const char* name : {"FILE1.BIN", "FILE2.BIN"}) {
+      const fs::path back = dir_ / (std::string(name) + ".back");
+      ASSERT_EQ(Sh("mcopy -o -i " + Q(img) + " ::" + name + " " + Q(back)).status, 0);
+      EXPECT_EQ(ReadBytes(back), ReadBytes(dir_ / name)) << name;
+    }
+  }
+}
+
+// Detaches a loop device when the test ends, however it ends.
+struct LoopDevice {
+  std::string path;
+  fs::path mount_point;
+  ~LoopDevice() {
+    if (!mount_point.empty()) Sh("umount " + Q(mount_point));
+    if (!path.empty()) Sh("losetup -d " + Q(path));
+  }
+};
+
+TEST_F(FatImages, ABlockDeviceIsWrittenOnlyWhileNothingHasItMounted) {
+  REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "blkid", "losetup", "mkfs.ext2", "mount", "umount");
+  if (::geteuid() != 0) GTEST_SKIP() << "loop devices need root here";
+  const fs::path img = dir_ / "stick.img";
+  ASSERT_EQ(Sh("mkfs.fat -n STICK -C " + Q(img) + " 1440").status, 0);
+  LoopDevice fat;
+  const ShellRun attach = Sh("losetup -f --show " + Q(img));
+  if (attach.status != 0) GTEST_SKIP() << "no loop device can be made here: " << attach.out;
+  fat.path = TrimRight(attach.out);
+
+  DosDrives drives = Drives(fat.path);
+  DiskGeometry g;
+  ASSERT_EQ(drives.Drive('A')->Geometry(g), DiskError::kNone);
+  EXPECT_EQ(g.total_clusters, 2847u);
+  ASSERT_EQ(drives.SetLabel('A', "LOOP DISK", {}), kLabelDone);
+  EXPECT_EQ(TrimRight(Sh("blkid -p -o value -s LABEL " + Q(fat.path)).out), "LOOP DISK");
+  const ShellRun fsck = Sh("fsck.fat -n " + Q(fat.path));
+  EXPECT_EQ(fsck.status, 0) << fsck.out;
+  // The file behind the device is not written past the kernel either.
+  EXPECT_EQ(Drives(img).SetLabel('A', "FILE", {}), 19);
+
+  // A mounted device is refused before anything on it is read.
+  const fs::path other = dir_ / "ext.img";
+  ASSERT_EQ(Sh("truncate -s 4M " + Q(other) + " && mkfs.ext2 -q -F " + Q(other)).status, 0);
+  LoopDevice ext;
+  const ShellRun attach2 = Sh("losetup -f --show " + Q(other));
+  ASSERT_EQ(attach2.status, 0) << attach2.out;
+  ext.path = TrimRight(attach2.out);
+  DosDrives ext_drives = Drives(ext.path);
+  EXPECT_EQ(ext_drives.SetLabel('A', "X", {}), 26);  // unmounted: read, and not FAT
+  fs::create_directory(dir_ / "mnt");
+  const ShellRun mount = Sh("mount " + Q(ext.path) + " " + Q(dir_ / "mnt"));
+  if (mount.status != 0) GTEST_SKIP() << "the loop device cannot be mounted here: " << mount.out;
+  ext.mount_point = dir_ / "mnt";
+  const std::vector<std::uint8_t> before = ReadHead(ext.path, 65536);
+  EXPECT_EQ(ext_drives.SetLabel('A', "X", {}), 19);
+  EXPECT_EQ(ext_drives.SetLabel('A', "", {}), 19);
+  EXPECT_EQ(ReadHead(ext.path, 65536), before);
 }
 
 }  // namespace
