@@ -165,6 +165,12 @@ bool IsNumber(std::string_view text) {
   return p == text.size();
 }
 
+// Values too small for the console's double are 0 there, as ValueOf reads
+// them; the extended type would keep them.
+long double InDoubleRange(long double v) {
+  return std::fabs(v) < std::numeric_limits<double>::denorm_min() ? 0.0L : v;
+}
+
 }  // namespace
 
 std::span<const UnitCategory> UnitCategories() { return kCategories; }
@@ -189,6 +195,7 @@ ReadResult ReadQuantity(std::string_view text) {
   }
   if (std::fabs(r.value) > std::numeric_limits<double>::max()) return {ReadStatus::kTooLarge, 0};
   r.status = ReadStatus::kOk;
+  r.value = InDoubleRange(r.value);
   return r;
 }
 
@@ -262,9 +269,9 @@ Conversion ConvertUnits(const UnitCategory& category, const Unit& from, const Un
     c.status = ConvertStatus::kTooLarge;
     return c;
   }
-  c.value = result;
+  c.value = InDoubleRange(result);
   c.from_text = QuantityText(ShownDecimal(value, value), from);
-  c.to_text = QuantityText(ShownDecimal(result, magnitude), to);
+  c.to_text = QuantityText(ShownDecimal(c.value, magnitude), to);
   return c;
 }
 

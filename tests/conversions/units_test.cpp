@@ -251,6 +251,7 @@ TEST(Units, ReadingTheTypedValue) {
       {".5", ReadStatus::kOk, 0.5L},         {"5.", ReadStatus::kOk, 5},
       {"1E3", ReadStatus::kOk, 1000},        {"1d3", ReadStatus::kOk, 1000},
       {"2.5e-2", ReadStatus::kOk, 0.025L},   {"1e-9999", ReadStatus::kOk, 0},
+      {"1e-400", ReadStatus::kOk, 0},        {"-0", ReadStatus::kOk, 0},
       {"98.6", ReadStatus::kOk, 98.6L},      {"", ReadStatus::kNotANumber, 0},
       {"   ", ReadStatus::kNotANumber, 0},   {"abc", ReadStatus::kNotANumber, 0},
       {"12abc", ReadStatus::kNotANumber, 0}, {"1,5", ReadStatus::kNotANumber, 0},
@@ -273,6 +274,9 @@ TEST(Units, ResultsBeyondTheDoubleRangeAreTooLarge) {
   EXPECT_EQ(Convert("Area", "1e308", "square mile", "square centimetre").status,
             ConvertStatus::kTooLarge);
   EXPECT_EQ(Convert("Length", "1e308", "mile", "metre").status, ConvertStatus::kTooLarge);
+  // Below it a result is 0, as the console's double makes it.
+  EXPECT_EQ(Convert("Length", "1e-320", "millimetre", "kilometre").Line(),
+            "1D-320 millimetres = 0 kilometres");
   // Just inside it the exponent form of the number text shows.
   EXPECT_EQ(Convert("Length", "1e300", "kilometre", "metre").Line(),
             "1D+300 kilometres = 1D+303 metres");
