@@ -1,5 +1,6 @@
 // The suite's main menu: a menu program on the same frame that hands over to
-// the programs of the suite.
+// the programs of the suite, and offers the shared windows (calendar, date
+// and time, file list) under its Utilities title.
 #pragma once
 
 #include "menu/pulldown.h"

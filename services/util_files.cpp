@@ -444,8 +444,9 @@ void FindFirstEntry(Machine& m, std::string_view pattern, int mask, std::string&
       }
     }
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir.host, ec)) {
-      const std::string name = entry.path().filename().string();
+    // A folder that cannot be read to its end gives what was read.
+    for (fs::directory_iterator it(dir.host, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
       if (HasDosName(name) && DosMatches(names, name)) found.push_back(name);
     }
     std::sort(found.begin(), found.end());
