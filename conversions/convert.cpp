@@ -32,6 +32,7 @@ constexpr int kListFrameStyle = 4;
 // continue prompt.
 constexpr int kMessageRow = 9;
 constexpr int kResultRow = 11;
+constexpr int kQuestionRow = 13;
 constexpr int kContinueRow = 15;
 // A result line wider than the window's inside is split behind its "=".
 constexpr std::size_t kMaxResultLine = kBoxRight - kBoxLeft - 3;
@@ -115,15 +116,14 @@ void ConversionScreen(Machine& m, const UnitCategory& category) {
 
     const Unit& from = ChooseUnit(m, category, false, "[From]");
     // Refused before the second list: no unit to convert to can mend it.
-    if (ConvertUnits(category, from, from, read.value).status ==
-        ConvertStatus::kBelowAbsoluteZero) {
+    if (BelowAbsoluteZero(category, from, read.value)) {
       Refuse(m, kBelowAbsoluteZero);
       continue;
     }
     const Unit& to = ChooseUnit(m, category, true, "[To]");
     const Conversion result = ConvertUnits(category, from, to, read.value);
-    if (result.status != ConvertStatus::kOk) {
-      Refuse(m, result.status == ConvertStatus::kTooLarge ? kTooLarge : kBelowAbsoluteZero);
+    if (result.status == ConvertStatus::kTooLarge) {
+      Refuse(m, kTooLarge);
       continue;
     }
 
@@ -132,7 +132,7 @@ void ConversionScreen(Machine& m, const UnitCategory& category) {
     PrintOutSequence(m, kAskComputation, AnswerRead::kKey,
                      [&line](Console& p) { p.PrinterLine(line); });
     UseTextColors(m);
-    Wipe(m, 12, 14, kBoxLeft, kBoxRight, kWorkBackground);  // the question's row
+    Wipe(m, kQuestionRow - 1, kQuestionRow + 1, kBoxLeft, kBoxRight, kWorkBackground);
     Center(m, "Press ENTER to continue.", kContinueRow);
     WaitForEnter(m);
     break;

@@ -248,11 +248,15 @@ std::string QuantityText(Decimal shown, const Unit& unit) {
   return number + " " + std::string(number == "1" ? unit.singular : unit.plural);
 }
 
+bool BelowAbsoluteZero(const UnitCategory& category, const Unit& unit, long double value) {
+  return category.absolute_zero && (value + unit.offset) * unit.factor < 0;
+}
+
 Conversion ConvertUnits(const UnitCategory& category, const Unit& from, const Unit& to,
                         long double value) {
   Conversion c;
   const long double base = (value + from.offset) * from.factor;
-  if (category.absolute_zero && base < 0) {
+  if (BelowAbsoluteZero(category, from, value)) {
     c.status = ConvertStatus::kBelowAbsoluteZero;
     return c;
   }

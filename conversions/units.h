@@ -48,6 +48,9 @@ struct Conversion {
   std::string Line() const { return from_text + " = " + to_text; }
 };
 
+// Whether value of the unit lies below absolute zero (only temperatures can).
+bool BelowAbsoluteZero(const UnitCategory& category, const Unit& unit, long double value);
+
 // Converts value from one unit to another of the same category through the
 // base unit, with the texts the screen shows.
 Conversion ConvertUnits(const UnitCategory& category, const Unit& from, const Unit& to,
