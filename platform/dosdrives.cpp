@@ -98,11 +98,6 @@ DosDrives::DosDrives(std::string root, std::string drives_file, std::string home
   if (!Drive('C') && !drives_.empty()) current_ = drives_.front()->letter;
 }
 
-const std::string& DosDrives::table_file() const {
-  static const std::string kNone;
-  return table_.in_use() ? table_.file() : kNone;
-}
-
 // One drive a line (see drivetable.h). A line that does not read that way (a
 // comment, a typo) is passed over, so one bad line never costs the other
 // drives; the first line for a letter wins. Relative paths are taken from
@@ -237,7 +232,8 @@ bool DosDrives::ChangeDir(std::string_view dos_path) {
     dir += '\\';
     for (char c : part) dir.push_back(AsciiUpper(c));
   }
-  parsed->drive->current_dir = dir.empty() ? "\\" : dir;
+  if (dir.empty()) dir.push_back('\\');
+  parsed->drive->current_dir = std::move(dir);
   return true;
 }
 

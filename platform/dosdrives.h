@@ -82,7 +82,7 @@ class DosDrives {
   const DosDrive* Drive(char letter) const;
   DriveList drives() const { return DriveList(drives_); }
   // The table file that was read; empty when the default table is in use.
-  const std::string& table_file() const;
+  std::string table_file() const { return table_.in_use() ? table_.file() : std::string(); }
 
   // The current drive's letter, upper case.
   char CurrentDrive() const { return current_; }

@@ -13,15 +13,6 @@
 namespace cv3 {
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A drive line taken apart, as positions in the line, so the writer changes
@@ -34,16 +25,17 @@ struct Pieces {
 
 std::optional<Pieces> Split(std::string_view raw) {
   const std::string_view line = Trim(raw);
-  if (line.size() < 2 || !IsAsciiLetter(line[0]) || line[1] != ':') return std::nullopt;
+  if (line.size() < 2 || AsciiUpper(line[0]) < 'A' || AsciiUpper(line[0]) > 'Z' || line[1] != ':')
+    return std::nullopt;
   Pieces p;
   p.line.letter = AsciiUpper(line[0]);
   std::string_view rest = Trim(line.substr(2));
   const auto kind_end = rest.find_first_of(" \t");
   if (kind_end == std::string_view::npos) return std::nullopt;
   const std::string_view kind = rest.substr(0, kind_end);
-  if (SameIgnoringCase(kind, "dir")) {
+  if (AsciiUpper(kind) == "DIR") {
     p.line.kind = DosDrive::Kind::kDir;
-  } else if (SameIgnoringCase(kind, "image")) {
+  } else if (AsciiUpper(kind) == "IMAGE") {
     p.line.kind = DosDrive::Kind::kImage;
   } else {
     return std::nullopt;
@@ -63,7 +55,7 @@ std::optional<Pieces> Split(std::string_view raw) {
     p.label_key = rest_at + at;
     rest = Trim(rest.substr(0, at));
   }
-  if (rest.size() > 3 && SameIgnoringCase(rest.substr(rest.size() - 2), "ro") &&
+  if (rest.size() > 3 && AsciiUpper(rest.substr(rest.size() - 2)) == "RO" &&
       IsBlank(rest[rest.size() - 3])) {
     p.line.read_only = true;
     rest = Trim(rest.substr(0, rest.size() - 2));
