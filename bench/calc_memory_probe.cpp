@@ -25,7 +25,7 @@ int RunCycles(long cycles) {
     return true;
   };
   const auto r = cv3::RunHeadless(cv3::Script(), cv3::StandardCalculator, o);
-  return r.end.kind == cv3::ProgramEnd::Kind::kScriptEnd ? 0 : 1;
+  return r.end.kind == cv3::RunEnd::Kind::kScriptEnd ? 0 : 1;
 }
 
 long PeakKbInChild(long cycles, double* seconds) {

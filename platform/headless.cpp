@@ -1,7 +1,6 @@
 #include "platform/headless.h"
 
 #include "platform/keydecoder.h"
-#include "platform/program.h"
 
 namespace cv3 {
 
@@ -11,6 +10,20 @@ namespace {
 constexpr std::int64_t kMaxIdleAfterEndMs = 3600 * 1000;
 constexpr int kMaxConsecutivePolls = 1000000;
 }  // namespace
+
+RunEnd RunToEnd(const std::function<void()>& body) {
+  try {
+    body();
+    return RunEnd{};
+  } catch (const ProgramEnd& e) {
+    RunEnd end{RunEnd::Kind::kExit, e.status, e.path, e.message};
+    if (e.kind == ProgramEnd::Kind::kExec) end.kind = RunEnd::Kind::kExec;
+    if (e.kind == ProgramEnd::Kind::kFault) end.kind = RunEnd::Kind::kFault;
+    return end;
+  } catch (const ScriptEnd&) {
+    return RunEnd{RunEnd::Kind::kScriptEnd, 0, {}, {}};
+  }
+}
 
 Script& Script::Events(std::vector<InputEvent> events) {
   steps.push_back(Step{std::move(events), 0});
@@ -97,14 +110,10 @@ void HeadlessDisplay::Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<
     }
     // The script is used up: a program waiting for input or idling is done;
     // a timed wait (a pause, a held message) still runs out, within reason.
-    if (kind == WaitKind::kIdle || deadline_ms < 0) {
-      throw ProgramEnd{ProgramEnd::Kind::kScriptEnd, 0, {}, {}};
-    }
+    if (kind == WaitKind::kIdle || deadline_ms < 0) throw ScriptEnd{};
     const std::int64_t step = deadline_ms - clock_.MonotonicMs();
     if (step > 0) idle_after_end_ms_ += step;
-    if (idle_after_end_ms_ > kMaxIdleAfterEndMs) {
-      throw ProgramEnd{ProgramEnd::Kind::kScriptEnd, 0, {}, {}};
-    }
+    if (idle_after_end_ms_ > kMaxIdleAfterEndMs) throw ScriptEnd{};
     clock_.AdvanceTo(deadline_ms);
     return;
   }

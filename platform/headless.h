@@ -9,14 +9,34 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/program.h"
 
 namespace cv3 {
+
+// The script is used up and the program waits for more: the harness's own
+// end of a run. HeadlessDisplay::Wait throws it and only RunToEnd catches it;
+// program code never sees it by name.
+struct ScriptEnd {};
+
+// How a run on the headless machine ended: as the program ended, or
+// (kScriptEnd) waiting for input the script no longer had.
+struct RunEnd {
+  enum class Kind { kExit, kExec, kFault, kScriptEnd };
+  Kind kind = Kind::kExit;
+  int status = 0;
+  std::string path;     // kExec
+  std::string message;  // kFault
+};
+
+// Runs body to its end; returning from it is an exit with status 0.
+RunEnd RunToEnd(const std::function<void()>& body);
 
 class Script {
  public:

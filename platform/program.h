@@ -9,7 +9,7 @@
 namespace cv3 {
 
 struct ProgramEnd {
-  enum class Kind { kExit, kExec, kFault, kScriptEnd };
+  enum class Kind { kExit, kExec, kFault };
   Kind kind = Kind::kExit;
   int status = 0;
   std::string path;     // kExec: the host executable to start

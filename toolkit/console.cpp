@@ -335,10 +335,13 @@ void Console::Fault(std::string_view message, std::string_view detail) {
   PrintText("Hit any key to return to system");
   pc_.keyboard.FlushKeys();
   pending_scan_.reset();
+  // However else the wait for the key ends, the fault stands; only another
+  // end of the program (Ctrl-Break, a terminal gone) takes its place.
   try {
     WaitKey();
-  } catch (const ProgramEnd& e) {
-    if (e.kind != ProgramEnd::Kind::kScriptEnd) throw;
+  } catch (const ProgramEnd&) {
+    throw;
+  } catch (...) {
   }
   std::string text(message);
   if (!detail.empty()) text += std::string(": ") + std::string(detail);

@@ -17,13 +17,10 @@ HeadlessResult RunHeadless(Script script, const std::function<void(Machine&)>& b
   Machine m(pc, options.args, options.root,
             DosDrives(options.root, options.drives_file, options.home));
   HeadlessResult r;
-  try {
+  r.end = RunToEnd([&] {
     if (options.setup) options.setup(m);
     body(m);
-    r.end = ProgramEnd{ProgramEnd::Kind::kExit, 0, {}, {}};
-  } catch (const ProgramEnd& e) {
-    r.end = e;
-  }
+  });
   r.screen = pc.screen;
   r.printed = printer.output;
   r.tones = speaker.tones;

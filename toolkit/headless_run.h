@@ -38,7 +38,7 @@ struct HeadlessOptions {
 
 struct HeadlessResult {
   Screen screen;        // the program's screen buffer at the end
-  ProgramEnd end;       // how it ended (kScriptEnd: it waited for more input)
+  RunEnd end;           // how it ended (kScriptEnd: it waited for more input)
   std::string printed;  // what reached the printer
   std::vector<Tone> tones;
   std::int64_t elapsed_ms = 0;  // virtual time that passed

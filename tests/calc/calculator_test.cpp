@@ -30,7 +30,7 @@ TEST(Calculator, StartsWithItsBar) {
 TEST(Calculator, ExitToConversionsHandsOverFromTheInstallDrive) {
   TempSuiteRoot root("C", {"cv3cl"});
   auto r = RunCalc(Script().AltPrefixed('x').Key('c'), root.path());
-  ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kExec);
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kExec);
   EXPECT_EQ(r.end.path, root.path() + "/corv310/cv3cl");
   // The work area was wiped blue; the bar stays.
   EXPECT_EQ(r.Attr(12, 40) >> 4, 1);
@@ -40,17 +40,17 @@ TEST(Calculator, ExitToConversionsHandsOverFromTheInstallDrive) {
 TEST(Calculator, ExitToMainAndToDos) {
   TempSuiteRoot root("C", {"cv310"});
   auto main = RunCalc(Script().AltPrefixed('x').Key('m'), root.path());
-  ASSERT_EQ(main.end.kind, ProgramEnd::Kind::kExec);
+  ASSERT_EQ(main.end.kind, RunEnd::Kind::kExec);
   EXPECT_EQ(main.end.path, root.path() + "/corv310/cv310");
   auto dos = RunCalc(Script().AltPrefixed('x').Key('d'), root.path());
-  EXPECT_EQ(dos.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(dos.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(dos.Attr(10, 10), 7);
 }
 
 TEST(Calculator, AConfigurationWithAColonGivesTwoColonsAndTheFault) {
   TempSuiteRoot root("C:", {"cv3cl"});
   auto r = RunCalc(Script().AltPrefixed('x').Key('c').Key(' '), root.path());
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message.rfind("Path not found", 0), 0u) << r.end.message;
 }
 
@@ -58,7 +58,7 @@ TEST(Calculator, EscKeepsTheTitleForTheNextActivation) {
   // Alt+B opens Base Conversions; Esc; F10 opens on Base Conversions again and
   // Enter opens its drop-down there.
   auto r = RunCalc(Script().AltPrefixed('b').Esc().F10().Enter());
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(r.Text(3, 25, 11), "Hexadecimal");
   EXPECT_EQ(r.Attr(3, 26), 7);   // item 1 highlighted...
   EXPECT_EQ(r.Attr(3, 25), 12);  // ...with its hot letter
@@ -68,7 +68,7 @@ TEST(Calculator, AFunctionScreenRestartsWithTheFirstTitleCurrent) {
   // From the Trigonometric menu: Square Root, then 0 ends it; F10 and Enter
   // then open the first title's drop-down.
   auto r = RunCalc(Script().AltPrefixed('t').Key('q').Type("0\r").F10().Enter());
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(r.Text(3, 3, 19), "Standard Calculator");
 }
 

@@ -19,7 +19,7 @@ namespace cv3 {
 namespace {
 
 using ScreenFunction = void (*)(Machine&);
-using Kind = ProgramEnd::Kind;
+using Kind = RunEnd::Kind;
 
 constexpr std::string_view kNotReady = "The printer is not ready. Please check it.";
 
@@ -82,7 +82,7 @@ struct RecordedRun {
   Screen screen;
   std::vector<Screen> held;
   int waits = 0;
-  ProgramEnd end;
+  RunEnd end;
   std::string printed;
   std::int64_t elapsed_ms = 0;
 };
@@ -96,12 +96,7 @@ RecordedRun RunRecorded(Script script, ScreenFunction screen_function) {
   const std::string root = "/nonexistent-cv3-root";
   Machine m(pc, {}, root, DosDrives(root, "", ""));
   RecordedRun run;
-  try {
-    screen_function(m);
-    run.end = ProgramEnd{Kind::kExit, 0, {}, {}};
-  } catch (const ProgramEnd& e) {
-    run.end = e;
-  }
+  run.end = RunToEnd([&] { screen_function(m); });
   run.screen = pc.screen;
   run.held = display.held;
   run.waits = display.waits;

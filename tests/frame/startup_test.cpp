@@ -98,7 +98,7 @@ TEST(StartUp, TooManyRowsForTheDisplayIsTheFault) {
   o.max_rows = 25;
   const HeadlessResult r = RunHeadless(
       Script{}, [](Machine& m) { StartUp(m, kBar, {}); }, o);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message.substr(0, 21), "Illegal function call");
 }
 
@@ -107,7 +107,7 @@ TEST(ExitToShell, EndsInTheShellLook) {
     StartUpScreen(m, Switches{50, 1}, kBar);
     ExitToShell(m);
   });
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(r.end.status, 0);
   for (int row = 1; row <= r.screen.rows; ++row) {
     for (int col = 1; col <= 80; ++col)
@@ -166,7 +166,7 @@ TEST_F(SiblingTest, HandsOverToTheProgramOnTheInstallDrive) {
     SCOPED_TRACE(c.cfg);
     Write(root_ / "cv3.cfg", c.cfg);
     const HeadlessResult r = Hand(c.tail, ScreenReset::kWipeWorkArea);
-    EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kExec) << r.end.message;
+    EXPECT_EQ(r.end.kind, RunEnd::Kind::kExec) << r.end.message;
     EXPECT_EQ(r.end.path, (root_ / "corv310" / c.program).native());
   }
 }
@@ -178,7 +178,7 @@ TEST_F(SiblingTest, ResetsTheScreenAsTheExitEntrySays) {
        {ScreenReset::kShellLook, ScreenReset::kWipeWorkArea, ScreenReset::kBlueClear}) {
     SCOPED_TRACE(static_cast<int>(reset));
     const HeadlessResult r = Hand(kMainMenuTail, reset);
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kExec);
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kExec);
     const Cell blank = reset == ScreenReset::kShellLook ? Cell{' ', 0x07} : Cell{' ', 0x1E};
     for (int row = 1; row <= 25; ++row) {
       const bool kept = reset == ScreenReset::kWipeWorkArea && (row == 1 || row == 25);
@@ -216,7 +216,7 @@ TEST_F(SiblingTest, WhatCannotBeStartedEndsInTheFaultReport) {
     if (c.cfg) Write(root_ / "cv3.cfg", *c.cfg);
     if (c.cv3cl_exists) Write(root_ / "corv310" / "cv3cl", "", c.cv3cl_executable);
     const HeadlessResult r = Hand(kConversionsTail, ScreenReset::kShellLook);
-    EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+    EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
     EXPECT_EQ(r.end.message, c.message);
     // The screen shows the message alone, without the path.
     const std::string shown(c.message, std::string_view(c.message).find(':'));
@@ -229,7 +229,7 @@ TEST_F(SiblingTest, AFolderNamedLikeTheConfigurationIsNoFile) {
   fs::remove(root_ / "cv3.cfg");
   fs::create_directory(root_ / "cv3.cfg");
   const HeadlessResult r = Hand(kConversionsTail, ScreenReset::kShellLook);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message, "File not found: c:\\cv3.cfg");
   fs::remove(root_ / "cv3.cfg");
 }
@@ -239,7 +239,7 @@ TEST_F(SiblingTest, AFifoNamedLikeTheConfigurationIsNoFileAndNeverHangs) {
   fs::remove(root_ / "cv3.cfg");
   ASSERT_EQ(::mkfifo((root_ / "cv3.cfg").c_str(), 0600), 0);
   const HeadlessResult r = Hand(kConversionsTail, ScreenReset::kShellLook);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message, "File not found: c:\\cv3.cfg");
   fs::remove(root_ / "cv3.cfg");
 }
@@ -252,7 +252,7 @@ TEST_F(SiblingTest, TheInstallDriveIsFoundThroughTheDriveTable) {
   Write(root_ / "drives.cfg",
         "C: dir " + root_.native() + "\nD: dir " + other.native() + " label=SUITE\n");
   const HeadlessResult r = Hand(kMainMenuTail, ScreenReset::kBlueClear);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kExec) << r.end.message;
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kExec) << r.end.message;
   EXPECT_EQ(r.end.path, (other / "Corv310" / "CV310").native());
 }
 

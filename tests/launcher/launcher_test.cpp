@@ -17,7 +17,7 @@ HeadlessResult RunLauncherWith(Script script, const TempSuiteRoot& root) {
 TEST(Launcher, DrawsItsBarClockLineAndBanner) {
   TempSuiteRoot root;
   auto r = RunLauncherWith(Script(), root);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(r.Text(1, 1, 10), " Programs ");
   EXPECT_EQ(r.Text(1, 75, 6), " Exit ");
   EXPECT_EQ(r.Attr(1, 2), 112);
@@ -35,7 +35,7 @@ TEST(Launcher, EachProgramIsHandedOverFromTheInstallDrive) {
   for (const auto& c : cases) {
     TempSuiteRoot root("C", {c.program});
     auto r = RunLauncherWith(Script().AltPrefixed('p').Key(c.key), root);
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kExec) << c.program;
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kExec) << c.program;
     EXPECT_EQ(r.end.path, root.path() + "/corv310/" + c.program);
     // The hand-over leaves the shell look behind it.
     EXPECT_EQ(r.Attr(1, 2), 7);
@@ -46,21 +46,21 @@ TEST(Launcher, EachProgramIsHandedOverFromTheInstallDrive) {
 TEST(Launcher, AClickOnTheTitleAndOnTheItemStartsTheProgram) {
   TempSuiteRoot root("C", {"cv3rc"});
   auto r = RunLauncherWith(Script().Click(3, 1).Click(5, 3), root);
-  ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kExec);
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kExec);
   EXPECT_EQ(r.end.path, root.path() + "/corv310/cv3rc");
 }
 
 TEST(Launcher, AProgramNotInstalledEndsInTheFaultReport) {
   TempSuiteRoot root;
   auto r = RunLauncherWith(Script().AltPrefixed('p').Key('w').Key(' '), root);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message.rfind("File not found", 0), 0u) << r.end.message;
 }
 
 TEST(Launcher, ExitToDosAndEscape) {
   TempSuiteRoot root;
   auto r = RunLauncherWith(Script().F10().Esc().AltPrefixed('x').Enter(), root);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(r.Attr(1, 1), 7);
   EXPECT_EQ(r.Attr(25, 80), 7);
   EXPECT_EQ(r.Char(25, 1), ' ');

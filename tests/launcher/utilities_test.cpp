@@ -142,7 +142,7 @@ TEST(Utilities, TheCalendarStepsThroughTheMonths) {
     HeadlessOptions o;
     o.start = c.start;
     const HeadlessResult r = RunMenu(c.keys, root, o);
-    EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+    EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
     EXPECT_EQ(MonthShown(r), c.month);
     EXPECT_EQ(YearShown(r), c.year);
     EXPECT_EQ(LitCells(r), c.lit);
@@ -151,7 +151,7 @@ TEST(Utilities, TheCalendarStepsThroughTheMonths) {
 
   const HeadlessResult before = RunMenu(Script(), root);
   const HeadlessResult closed = RunMenu(Utility('c').Extended(scan::kPgDn).Esc(), root);
-  EXPECT_EQ(closed.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(closed.end.kind, RunEnd::Kind::kScriptEnd);
   ExpectWorkAreaRestored(closed, before);
 }
 
@@ -163,7 +163,7 @@ TEST(Utilities, SetDateAndSetTimeShowOnTheClockLineAndAreKept) {
   const HeadlessResult before = RunMenu(Script(), root, o);
 
   const HeadlessResult date = RunMenu(Utility('d').Key('+').Enter(), root, o);
-  EXPECT_EQ(date.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(date.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(date.Text(2, 1, 23), "Monday, January 06 1992");
   ExpectWorkAreaRestored(date, before);
   // The suite's other programs read the offset at their start.
@@ -216,7 +216,7 @@ TEST_F(FileListTest, TheListHasAWayOutAndLeadsIntoFoldersAndFiles) {
   EXPECT_EQ(list.Char(kListTop + 4, kListText - 2), 200);  // three lines: the frame follows
 
   const HeadlessResult closed = RunMenu(Utility('f').Enter().Enter(), root_);
-  EXPECT_EQ(closed.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(closed.end.kind, RunEnd::Kind::kScriptEnd);
   ExpectWorkAreaRestored(closed, before);
 
   // corv310, then help (after "." and ".."), then rio.txt.
@@ -262,7 +262,7 @@ TEST_F(FileListTest, APatternThatMatchesNothingShowsAMessageForTwoSeconds) {
   const HeadlessResult r = RunMenu(Utility('f').Esc().Type("*.xyz").Enter(), root_, o);
   EXPECT_NE(message.find("No files match C:\\*.xyz"), std::string::npos) << message;
   EXPECT_GE(r.elapsed_ms, 2000);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   ExpectWorkAreaRestored(r, before);
 
   // A pattern with a folder of its own lists that folder.

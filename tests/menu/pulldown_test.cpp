@@ -625,7 +625,7 @@ TEST(PullDown, EscKeepsTheTitleForTheNextCall) {
         second_menu = menu;
         second_item = item;
       });
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(first_menu, 3);
   EXPECT_EQ(first_item, 0);
   EXPECT_EQ(second_menu, 3);

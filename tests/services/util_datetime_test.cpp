@@ -102,7 +102,7 @@ std::string FieldRow(const HeadlessResult& r) { return r.Text(kRow + 3, kCol + 2
 TEST(SetDateWindow, DrawsItsFrameTheDateAndTheFirstFieldLit) {
   const Window w = Date(Script());
   const HeadlessResult& r = w.run;
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(r.Char(kRow, kCol), 201);
   EXPECT_EQ(r.Char(kRow + 4, kCol + 15), 188);
   EXPECT_EQ(r.Text(kRow, kCol + 2, 12), "[ SET DATE ]");
@@ -198,7 +198,7 @@ TEST(SetDateWindow, FieldsStepAndWrap) {
 
 TEST(SetDateWindow, EnterSetsThePcDateAndEscLeavesIt) {
   const Window set = Date(Script().Key('\t').Key('+').Enter());
-  EXPECT_EQ(set.run.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(set.run.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(set.today, "02-29-1992");
   EXPECT_EQ(FieldRow(set.run), "29 Feb 1992 ");
   for (int col = kCol + 2; col <= kCol + 12; ++col)
@@ -247,7 +247,7 @@ TEST(SetTimeWindow, HourTwentyThreeStepsToZeroAndTheClockRuns) {
 
 TEST(SetTimeWindow, EnterSetsThePcTimeAndEscLeavesIt) {
   const Window set = Time(Script().Key('+').Key('\t').Key('+').Enter());
-  EXPECT_EQ(set.run.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(set.run.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(set.today, "00:01:00");
   EXPECT_EQ(FieldRow(set.run), " 0:01:00 am ");
   EXPECT_EQ(set.run.Attr(kRow + 3, kCol + 2), kNormal);

@@ -146,7 +146,7 @@ Edited Edit(Script script, int row, int column, int width, int colour, std::stri
 
 TEST(EditLine, DrawsPromptAndMarkedFieldAndReturnsTheTextOnEnter) {
   const Edited e = Edit(Script().Type("abc").Enter(), 10, 5, 8, 14, "Files:");
-  EXPECT_EQ(e.run.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(e.run.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(e.text, "abc");
   // The prompt at column 5, the field at 5 + 6 + 2 = 13 between triangles;
   // the blank between prompt and marker is not written.
@@ -169,7 +169,7 @@ TEST(EditLine, ColumnZeroCentresAndANegativeColourLeavesOutTheMarkers) {
 
 TEST(EditLine, TheCursorShowsTheModeWhileItWaits) {
   const Edited ins = Edit(Script().Type("ab"), 3, 1, 6, 14, "");
-  EXPECT_EQ(ins.run.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(ins.run.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_TRUE(ins.run.screen.cursor_visible);
   EXPECT_EQ(ins.run.screen.cursor_shape, CursorShape::kUnderline);
   EXPECT_EQ(ins.run.screen.cursor_row, 3);
@@ -191,7 +191,7 @@ TEST(EditLine, EditsAHandedInTextAndRedrawsWhatItRemoves) {
 
 TEST(EditLine, EscEmptiesTheFieldWithoutLeavingIt) {
   const Edited e = Edit(Script().Type("abc").Esc(), 4, 1, 5, 14, "P:");
-  EXPECT_EQ(e.run.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(e.run.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(e.run.Text(4, 5, 5), "     ");
   EXPECT_EQ(e.run.screen.cursor_col, 5);
   const Edited done = Edit(Script().Type("abc").Esc().Enter(), 4, 1, 5, 14, "P:");

@@ -147,7 +147,7 @@ class DirectoryTest : public ::testing::Test {
   }
   void OnMachine(const std::function<void(Machine&)>& body) const {
     const HeadlessResult r = RunHeadless(Script(), body, Options());
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kExit) << r.end.message;
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kExit) << r.end.message;
   }
 
   fs::path root_, table_, drive_;
@@ -374,12 +374,12 @@ TEST(ChooseFromList, ThreeLinesInTenRowsShrinkTheWindow) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     const Chosen r = Choose(k.keys, 3, 10);
-    EXPECT_EQ(r.run.end.kind, ProgramEnd::Kind::kScriptEnd);
+    EXPECT_EQ(r.run.end.kind, RunEnd::Kind::kScriptEnd);
     ExpectShown(r.run, 3, k.shown);
     EXPECT_EQ(r.run.tones.size(), k.tones);
   }
   const Chosen enter = Choose(Script().Down().Down().Enter(), 3, 10);
-  EXPECT_EQ(enter.run.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(enter.run.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(enter.chosen, 3);
 }
 
@@ -490,7 +490,7 @@ TEST(FileListLines, ShowsTheTableAndSaysWhatWasLeftOut) {
     m.pc.screen.Fill(Cell{'.', 7});
     FileListLines(m, 2, 1, 14, 14, 1, 5, 3, visible, table, chosen, marks);
   });
-  EXPECT_EQ(empty.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(empty.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(chosen, 0);
   EXPECT_EQ(empty.Row(2), std::string(80, '.'));
 }

@@ -91,7 +91,7 @@ TEST_F(ViewerTest, TheWorldClockWindowFillsTheScreenWithOnlyTheShadowsBottomStri
   Write("long.txt", Lines(100));
   const Viewed v = View("long.txt", Script());
   const HeadlessResult& r = v.run;
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);  // waiting for a key
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);  // waiting for a key
   EXPECT_EQ(v.count, 100);
   // Double frame from (2, 1) to (23, 80), the divider in column 78.
   EXPECT_EQ(r.Char(2, 1), 201);
@@ -160,7 +160,7 @@ TEST_F(ViewerTest, KeysMoveThroughAHundredLines) {
     Script s;
     c.keys(s);
     const HeadlessResult r = View("long.txt", s).run;
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
     for (int i = 0; i < 20; ++i) {
       ASSERT_EQ(r.Text(3 + i, 2, 76), Padded("Line " + std::to_string(c.first_line + i)))
           << "text row " << i + 1;
@@ -252,7 +252,7 @@ TEST_F(ViewerTest, OnlyEscLeavesAndOtherKeysSoundTheRefusalTone) {
     Script s;
     c.key(s);
     const HeadlessResult waiting = View("long.txt", s).run;
-    EXPECT_EQ(waiting.end.kind, ProgramEnd::Kind::kScriptEnd);  // still in the viewer
+    EXPECT_EQ(waiting.end.kind, RunEnd::Kind::kScriptEnd);  // still in the viewer
     EXPECT_EQ(waiting.tones.size(), 3u);
     EXPECT_TRUE(Refused(waiting.tones));
     EXPECT_EQ(waiting.Text(3, 2, 6), "Line 1");
@@ -261,7 +261,7 @@ TEST_F(ViewerTest, OnlyEscLeavesAndOtherKeysSoundTheRefusalTone) {
     c.key(then_esc);
     then_esc.Esc();
     const HeadlessResult left = View("long.txt", then_esc).run;
-    EXPECT_EQ(left.end.kind, ProgramEnd::Kind::kExit);  // returned to the caller
+    EXPECT_EQ(left.end.kind, RunEnd::Kind::kExit);  // returned to the caller
     EXPECT_EQ(left.tones.size(), 3u);
     // Nothing is restored: the window stays for the caller to clear.
     EXPECT_EQ(left.Char(2, 1), 201);
@@ -274,7 +274,7 @@ TEST_F(ViewerTest, NoFileOrAnEmptyOneShowsNothingAndReturnsAtOnce) {
   for (const char* name : {"missing.txt", "empty.txt", "ctrlz.txt"}) {
     SCOPED_TRACE(name);
     const Viewed v = View(name, Script());
-    EXPECT_EQ(v.run.end.kind, ProgramEnd::Kind::kExit) << v.run.end.message;
+    EXPECT_EQ(v.run.end.kind, RunEnd::Kind::kExit) << v.run.end.message;
     EXPECT_EQ(v.count, 0);
     EXPECT_EQ(v.run.elapsed_ms, 0);
     for (int row = 1; row <= 25; ++row) {
@@ -287,7 +287,7 @@ TEST_F(ViewerTest, NoFileOrAnEmptyOneShowsNothingAndReturnsAtOnce) {
 TEST_F(ViewerTest, AFolderByThatNameIsTheFaultReport) {
   fs::create_directories(root_ / "corv310" / "help" / "folder.txt");
   const Viewed v = View("folder.txt", Script());
-  EXPECT_EQ(v.run.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(v.run.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(v.run.end.message.substr(0, 22), "Path/File access error");
 }
 
@@ -325,7 +325,7 @@ TEST_F(ViewerTest, LoadTextLinesReadsDosAndUnixLinesUpToTheCapacity) {
     o.root = root_.native();
     const HeadlessResult r = RunHeadless(
         Script(), [&](Machine& m) { LoadTextLines(m, "c:/CORV310/help/T.TXT", count, lines); }, o);
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kExit);
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kExit);
     EXPECT_EQ(count, c.count);
     for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(lines[i], c.lines[i]) << i;
   }
@@ -481,7 +481,7 @@ TEST_F(ViewerTest, AutomaticModesScrollALineASecondToTheLastPage) {
     c.keys(s);
     const Viewed v = View("auto.txt", s, c.mode);
     const HeadlessResult& r = v.run;
-    EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kExit);
+    EXPECT_EQ(r.end.kind, RunEnd::Kind::kExit);
     EXPECT_GE(r.elapsed_ms, c.at_least);
     EXPECT_LE(r.elapsed_ms, c.at_most);
     EXPECT_EQ(r.Text(3, 2, 76), Padded("Line 4"));

@@ -69,7 +69,7 @@ TEST_F(DriveScreenTest, AnEmptyDisketteWithoutALabelIs100PercentFree) {
   ASSERT_TRUE(Shell("mkfs.fat -C " + dir_.Path("a.img") + " 1440"));
   Table(dir_.Path("a.img"));
   const HeadlessResult r = Drive("a", FactsOf("diskettes=1"));
-  ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd) << r.end.message;
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd) << r.end.message;
   EXPECT_TRUE(LineReads(r, 4, "Valid drives ...........................AC"));
   EXPECT_TRUE(LineReads(r, 5, "Floppy drives installed ............... 1 "));
   // fsck.fat: 2847 clusters of one 512-byte sector.
@@ -130,7 +130,7 @@ TEST_F(DriveScreenTest, A720KDisketteShowsTheSecondTypeLine) {
 TEST_F(DriveScreenTest, AMissingImageIsADriveWithNoMedium) {
   Table(dir_.Path("nothing-here.img"));
   const HeadlessResult r = Drive("a");
-  ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd) << r.end.message;
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd) << r.end.message;
   ExpectRows(r, 'A', {k35Hd, "NO LABEL", "0", "0", "0", "0", "0", "0", "0", "0"});
 }
 
@@ -187,7 +187,7 @@ TEST_F(DriveScreenTest, ALetterThatNamesNoDriveIsNotAvailableForTwoSeconds) {
     return false;
   };
   const HeadlessResult r = RunHeadless(Script().Key('q'), DriveScreen, o);
-  ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kExit) << r.end.message;
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kExit) << r.end.message;
   const std::string message = "Drive Q: is not available. Please try another drive.";
   EXPECT_EQ(held.Text(4, (80 - static_cast<int>(message.size())) / 2 + 1,
                       static_cast<int>(message.size())),

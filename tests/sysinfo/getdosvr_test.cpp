@@ -115,7 +115,7 @@ void ExpectWindow(const HeadlessResult& r) {
 TEST(EnvironmentScreen, ListsTheEntriesInStoredOrderUnderTheWindow) {
   const HeadlessResult r =
       Environment({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PROMPT=$P$G", "API_KEY=hunter2"});
-  ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd) << r.end.message;
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd) << r.end.message;
   EXPECT_EQ(r.Row(1), Padded("COMSPEC=C:\\COMMAND.COM"));
   EXPECT_EQ(r.Row(2), Padded("PATH=C:\\DOS"));
   EXPECT_EQ(r.Row(3), Padded("PROMPT=$P$G"));
@@ -144,7 +144,7 @@ TEST(EnvironmentScreen, ThirtyEntriesOn50RowsAllStayAndTheLowRowsOutliveTheScree
   ExpectWindow(shown);
 
   const HeadlessResult after = Environment(Numbered(30), Script().Key(' '), 50);
-  ASSERT_EQ(after.end.kind, ProgramEnd::Kind::kExit) << after.end.message;
+  ASSERT_EQ(after.end.kind, RunEnd::Kind::kExit) << after.end.message;
   for (int row = 2; row <= 24; ++row) EXPECT_EQ(after.Row(row), std::string(80, ' ')) << row;
   EXPECT_NE(after.Row(25), std::string(80, ' '));  // the banner, drawn again
   EXPECT_EQ(after.Row(26), Padded("VAR26=value 26"));

@@ -24,7 +24,7 @@ void ExpectScreenRows(void (*screen)(Machine&), const Case* begin, const Case* e
   for (const Case* c = begin; c != end; ++c) {
     SCOPED_TRACE(c->profile);
     const HeadlessResult r = RunScreen(screen, Script(), FactsOf(c->profile));
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd) << r.end.message;
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd) << r.end.message;
     EXPECT_TRUE(LineReads(r, c->row, c->text));
   }
 }
@@ -211,7 +211,7 @@ TEST(HardwareScreen, AKeyEndsItWithTheWorkAreaBlankAndThePointerShown) {
           visible = m.pc.mouse.visible();
         },
         o);
-    EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kExit) << r.end.message;
+    EXPECT_EQ(r.end.kind, RunEnd::Kind::kExit) << r.end.message;
     for (int row = 2; row <= 24; ++row) EXPECT_EQ(r.Row(row), std::string(80, ' ')) << row;
     EXPECT_EQ(r.Attr(10, 40), 0x1E);
     EXPECT_TRUE(visible);  // shown again after the mouse reset hid it

@@ -22,7 +22,7 @@ HeadlessResult RunWith(Script script, std::vector<std::string> env = {"PATH=/bin
 
 TEST(SystemInformation, StartsWithItsBarClockLineAndBanner) {
   const HeadlessResult r = RunWith(Script());
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(r.Row(1), kBar);
   EXPECT_EQ(r.Attr(1, 3), 0x70);
   EXPECT_EQ(r.Attr(1, 3 + 0), 0x70);
@@ -54,7 +54,7 @@ TEST(SystemInformation, EveryWayOutOfTheEngineOnATitleStartsItsScreen) {
   for (Way& w : ways) {
     SCOPED_TRACE(w.name);
     const HeadlessResult r = RunWith(std::move(w.script));
-    EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+    EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
     EXPECT_NE(r.Row(w.row).find(w.shows), std::string::npos) << r.Row(w.row);
   }
 }
@@ -68,7 +68,7 @@ TEST(SystemInformation, NothingStartsFromTheExitTitleOrItsSeparator) {
   };
   for (const Script& s : scripts) {
     const HeadlessResult r = RunWith(s);
-    EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+    EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
     EXPECT_EQ(r.Row(1), kBar);
     EXPECT_EQ(r.Text(4, 1, 80), std::string(80, ' '));
   }
@@ -97,12 +97,12 @@ TEST(SystemInformation, AfterTheEnvironmentRowsOneToTwentyFourAreBlankAndTheBarR
 
 TEST(SystemInformation, TheExitsEndToTheShellOrHandOverToTheMainMenu) {
   const HeadlessResult shell = RunWith(Script().AltPrefixed('x').Key('d'));
-  EXPECT_EQ(shell.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(shell.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(shell.Attr(1, 1), 0x07);
   // No suite root here: the hand-over reads c:\cv3.cfg and reports it missing,
   // after clearing the screen to blue.
   const HeadlessResult main = RunWith(Script().AltPrefixed('x').Key('m'));
-  EXPECT_EQ(main.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(main.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(main.end.message, "Path not found: c:\\cv3.cfg");
 }
 

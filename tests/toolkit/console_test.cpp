@@ -193,7 +193,7 @@ TEST(Console, PauseWaitsItsSecondsOrUntilAKeyWhichStaysWaiting) {
   EXPECT_GE(r.elapsed_ms, 500);
   EXPECT_LT(r.elapsed_ms, 600);
   auto full = RunHeadless(Script(), [](Machine& m) { m.console.Pause(2); });
-  EXPECT_EQ(full.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(full.end.kind, RunEnd::Kind::kExit);
   EXPECT_GE(full.elapsed_ms, 2000);
   EXPECT_LT(full.elapsed_ms, 2100);
 }
@@ -246,7 +246,7 @@ TEST(Console, FaultReportWaitsForAKeyAndEnds) {
     m.console.Locate(3, 1);
     m.console.Fault("Device timeout");
   });
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message, "Device timeout");
   EXPECT_EQ(r.Text(3, 1, 14), "Device timeout");
   EXPECT_EQ(r.Text(4, 1, 31), "Hit any key to return to system");
@@ -257,7 +257,7 @@ TEST(Console, TooFewRowsIsIllegalFunctionCall) {
   o.max_rows = 25;
   auto r = RunHeadless(
       Script(), [](Machine& m) { m.console.SetScreenRows(43); }, o);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message.rfind("Illegal function call", 0), 0u);
 }
 
@@ -266,7 +266,7 @@ TEST(Console, PrinterFailureIsTheFaultOfItsStatus) {
   o.printer_status = kPrnSelected | kPrnOutOfPaper;
   auto r = RunHeadless(
       Script(), [](Machine& m) { m.console.PrinterLine("x"); }, o);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message, "Out of paper");
   auto ok = RunHeadless(Script(), [](Machine& m) {
     m.console.PrinterText("2+3 =");

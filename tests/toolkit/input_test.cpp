@@ -48,7 +48,7 @@ TEST(WaitKeyOrMouse, Results) {
       WaitKeyOrMouse(m, value);
       buttons_after = m.pc.mouse.buttons();
     });
-    EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kExit);
+    EXPECT_EQ(r.end.kind, RunEnd::Kind::kExit);
     EXPECT_EQ(value, c.expected);
     EXPECT_GE(r.elapsed_ms, c.min_elapsed_ms);
     EXPECT_EQ(buttons_after, 0);
@@ -58,7 +58,7 @@ TEST(WaitKeyOrMouse, Results) {
 TEST(WaitKeyOrMouse, LimitOfOneTickRunsOutAfterAboutOneTick) {
   std::int16_t value = 1;
   auto r = RunHeadless(Script(), [&](Machine& m) { WaitKeyOrMouse(m, value); });
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(value, 0);
   EXPECT_GT(r.elapsed_ms, 0);
   EXPECT_LE(r.elapsed_ms, 55);  // 1/18.2 s, less what the start tick had already run
@@ -84,7 +84,7 @@ TEST(WaitKeyOrMouse, LimitZeroWaitsForEver) {
     returned = true;
   });
   EXPECT_FALSE(returned);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_GE(r.elapsed_ms, 600000);
 }
 
@@ -211,7 +211,7 @@ TEST(Keyboard, EscPrefixedAltOpensLikeAHeldAlt) {
       m.pc.WaitInput(-1, WaitKind::kInput);
     }
   });
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kExit);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(key, "s");
   EXPECT_EQ(next, "");  // a and b were flushed
   EXPECT_EQ(passes, 4);

@@ -121,7 +121,7 @@ TEST(PrintOutSequence, PrintsTheLinesAndOneEmptyLineOnYesOnly) {
       m.console.PrintText("2+3*4 = 14");
       printed = PrintOutSequence(m, kAskComputation, c.read, SendResult);
     });
-    EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kExit);
+    EXPECT_EQ(r.end.kind, RunEnd::Kind::kExit);
     EXPECT_EQ(printed, c.prints);
     EXPECT_EQ(r.printed, c.prints ? "2+3*4 = 14 \r\n\r\n" : "");
     // The question is centred on row 13 and the screen keeps its result.
@@ -149,7 +149,7 @@ TEST(PrintOutSequence, PrinterOffShowsTheMessageBeforeThePrintFails) {
       },
       WithPrinter(0));
   EXPECT_FALSE(reached_end);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message, "Device fault");
   EXPECT_EQ(r.printed, "");
   EXPECT_GE(r.elapsed_ms, 2000);

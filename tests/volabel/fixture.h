@@ -79,7 +79,7 @@ class RecordingDisplay final : public Display {
 struct LabelRun {
   Screen screen;             // at the end
   std::vector<Screen> held;  // during each timed wait
-  ProgramEnd end;
+  RunEnd end;
   std::int64_t elapsed_ms = 0;
   bool mouse_visible = false;
   char current_drive = 0;
@@ -110,12 +110,7 @@ inline LabelRun RunLabelProgram(Script script, const fs::path& root, const fs::p
   PaintRow(pc.screen, 25, kBottomRow);
   if (setup) setup(m);
   LabelRun run;
-  try {
-    body(m);
-    run.end = ProgramEnd{ProgramEnd::Kind::kExit, 0, {}, {}};
-  } catch (const ProgramEnd& e) {
-    run.end = e;
-  }
+  run.end = RunToEnd([&] { body(m); });
   run.screen = pc.screen;
   run.held = display.held;
   run.elapsed_ms = clock.MonotonicMs();

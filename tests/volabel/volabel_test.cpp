@@ -14,7 +14,7 @@ namespace cv3 {
 namespace {
 
 using namespace volabel_test;
-using Kind = ProgramEnd::Kind;
+using Kind = RunEnd::Kind;
 
 constexpr std::uint8_t kText = 0x1E;    // yellow on blue
 constexpr std::uint8_t kShadow = 0x00;  // black

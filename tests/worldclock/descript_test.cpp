@@ -50,7 +50,7 @@ TEST(CityDescriptions, EachCityOpensItsOwnFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const HeadlessResult r = RunWith(Script().AltPrefixed('c').Key(c.hot), root);
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd) << r.end.message;
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd) << r.end.message;
     const std::string text = std::string("This is ") + c.file;
     EXPECT_EQ(r.Text(3, 2, static_cast<int>(text.size())), text);
     EXPECT_EQ(r.Char(2, 1), 201);  // the viewer's frame
@@ -80,7 +80,7 @@ TEST(CityDescriptions, TheInstalledFilesCoverEveryCity) {
     for (int i = 1; i < k; ++i) s.Down();
     s.Enter();
     const HeadlessResult r = RunWith(s, root);
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd) << r.end.message;
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd) << r.end.message;
     EXPECT_EQ(r.Text(3, 2, 76), FirstLine(help / name));
     EXPECT_EQ(r.Char(2, 80), 187);
   }
@@ -94,7 +94,7 @@ TEST(CityDescriptions, EscBringsBackTheBarAndClockLineButNotTheBanner) {
   // Down once, then Esc.
   const HeadlessResult r =
       RunWith(Script().AltPrefixed('c').Key('a').Down().Esc().Wait(1000), root);
-  ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(r.Text(1, 2, 4), "City");
   EXPECT_EQ(r.Text(1, 33, 6), "Select");
   EXPECT_EQ(r.Attr(1, 2), 112);
@@ -118,7 +118,7 @@ TEST(CityDescriptions, AMissingOrEmptyFileBringsTheMenuBackAtOnce) {
   for (std::uint8_t hot : {'b', 'm'}) {  // Berlin empty, Moscow missing
     SCOPED_TRACE(hot);
     const HeadlessResult r = RunWith(Script().AltPrefixed('c').Key(hot), root);
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd) << r.end.message;
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd) << r.end.message;
     EXPECT_EQ(r.Text(1, 2, 4), "City");
     EXPECT_EQ(r.Text(2, 1, 23), "Sunday, January 05 1992");
     EXPECT_EQ(r.screen.At(3, 1), (Cell{' ', kBlue}));
@@ -131,7 +131,7 @@ TEST(CityDescriptions, AMissingConfigurationFileIsTheFaultReport) {
   fs::remove(root.path() + "/cv3.cfg");
   WriteHelp(root, "tokyo.txt", "Tokyo\r\n");
   const HeadlessResult r = RunWith(Script().AltPrefixed('c').Key('t').Key(' '), root);
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kFault);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message.substr(0, 14), "File not found");
 }
 

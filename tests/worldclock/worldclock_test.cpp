@@ -44,7 +44,7 @@ std::string HeadingRow(const std::string& heading) {
 
 TEST(WorldClock, StartsWithItsBarClockLineAndBanner) {
   const HeadlessResult r = RunWorldClockWith(Script());
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(r.Row(1),
             " City\xFF"
             "Descriptions              Select\xFFTime\xFFZone"
@@ -77,7 +77,7 @@ TEST(WorldClock, TheMenusHoldTheCitiesAndTheExits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     const HeadlessResult r = RunWorldClockWith(Script().AltPrefixed(c.title));
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
     for (std::size_t i = 0; i < c.items.size(); ++i) {
       EXPECT_EQ(r.Text(3 + static_cast<int>(i), c.item_column, static_cast<int>(c.items[i].size())),
                 c.items[i]);
@@ -92,7 +92,7 @@ TEST(WorldClock, TheMenusHoldTheCitiesAndTheExits) {
 TEST(WorldClock, TheGridIsDrawnWithTheHomeCitysHeading) {
   // Cario in the menu, Cairo in the grid.
   const HeadlessResult r = RunWorldClockWith(ChooseHome(Script(), 'r'));
-  ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(r.Row(20), HeadingRow("C a i r o   E g y p t"));
   EXPECT_EQ(r.Text(2, 30, 21), "W o r l d   C l o c k");
   EXPECT_EQ(r.Text(22, 28, 26), "Press any key to continue.");
@@ -180,7 +180,7 @@ TEST(WorldClock, EveryCityShowsItsHourFromTheHomeCity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const HeadlessResult r = RunWorldClockWith(ChooseHome(Script(), c.home), c.start);
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
     // The menu took no whole second: the cells show the start's time.
     ASSERT_EQ(r.clock_at_end.second, c.start.second);
     EXPECT_EQ(r.Row(20), HeadingRow(c.heading));
@@ -196,7 +196,7 @@ TEST(WorldClock, TheSecondsAndTheHourMoveOnWhileTheScreenIsOpen) {
   // 2 o'clock (the run ends between two seconds, not on one).
   const HeadlessResult r =
       RunWorldClockWith(ChooseHome(Script(), 'l').Wait(3500), {1992, 1, 5, 1, 59, 58, 0});
-  ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   ASSERT_EQ(r.clock_at_end.hour, 2);
   const std::string rest = ":00:0" + std::to_string(r.clock_at_end.second);
   EXPECT_EQ(TimeAt(r, 12, 22), " 2" + rest + " a.m.");  // London
@@ -224,7 +224,7 @@ TEST(WorldClock, AnyKeyEndsTheScreenAndTheProgramStartsAfresh) {
     // current after the restart.
     s.F10().Enter();
     const HeadlessResult r = RunWorldClockWith(s);
-    ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
     EXPECT_EQ(r.Text(3, 3, 8), "Auckland");  // City Descriptions' drop-down, at column 2
     EXPECT_EQ(r.Attr(3, 4), 7);              // item 1 highlighted
     EXPECT_EQ(r.Text(1, 2, 4), "City");
@@ -240,7 +240,7 @@ TEST(WorldClock, ASecondChoiceShowsNothingOfTheFirst) {
   s.Wait(1200).Key('x');
   const HeadlessResult r =
       RunWorldClockWith(ChooseHome(std::move(s), 't'), {1992, 1, 5, 0, 30, 15, 0});
-  ASSERT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(r.Row(20), HeadingRow("T o k y o   J a p a n"));
   const std::string rest = ":30:" + std::to_string(r.clock_at_end.second);
   EXPECT_EQ(TimeAt(r, 16, 42), "12" + rest + " a.m.");  // Tokyo keeps the clock's time
@@ -251,20 +251,20 @@ TEST(WorldClock, TheExitsResetTheScreenToTheShellLook) {
   TempSuiteRoot root("C", {"cv310", "cv3cl"});
   struct Case {
     std::uint8_t key;
-    ProgramEnd::Kind kind;
+    RunEnd::Kind kind;
     const char* program;
   };
   const Case cases[] = {
-      {'d', ProgramEnd::Kind::kExit, ""},
-      {'m', ProgramEnd::Kind::kExec, "cv310"},
-      {'c', ProgramEnd::Kind::kExec, "cv3cl"},
+      {'d', RunEnd::Kind::kExit, ""},
+      {'m', RunEnd::Kind::kExec, "cv310"},
+      {'c', RunEnd::Kind::kExec, "cv3cl"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     const HeadlessResult r = RunWorldClockWith(Script().AltPrefixed('x').Key(c.key),
                                                {1992, 1, 5, 10, 0, 0, 0}, root.path());
     ASSERT_EQ(r.end.kind, c.kind) << r.end.message;
-    if (c.kind == ProgramEnd::Kind::kExec) {
+    if (c.kind == RunEnd::Kind::kExec) {
       EXPECT_EQ(r.end.path, root.path() + "/corv310/" + c.program);
     }
     for (int row = 1; row <= 25; ++row) {
@@ -278,7 +278,7 @@ TEST(WorldClock, ASeparatorOfTheExitMenuStartsNothing) {
   // The keys skip the separators; a click on one returns item 0, the
   // drop-down closes and the loop goes on.
   const HeadlessResult r = RunWorldClockWith(Script().AltPrefixed('x').Click(60, 4));
-  EXPECT_EQ(r.end.kind, ProgramEnd::Kind::kScriptEnd);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd);
   EXPECT_EQ(r.screen.At(4, 60), (Cell{' ', kBlue}));
   EXPECT_EQ(r.Text(1, 76, 4), "Exit");
   EXPECT_EQ(r.Attr(1, 76), 112);  // the bar was drawn again
