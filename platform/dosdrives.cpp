@@ -76,10 +76,16 @@ std::string TableFile(const std::string& root, const std::string& drives_file) {
 }
 
 // The default table as lines of a table file, for the first label stored
-// without one.
+// without one; empty when a folder's name cannot stand on a table line (a
+// line end in it would add a drive of its own, outer blanks would be lost).
 std::string DefaultTableText(const std::string& root, const std::string& home) {
-  std::string text = "C: dir " + RootText(root) + "\n";
-  if (!home.empty()) text += "D: dir " + RootText(home) + "\n";
+  std::string text;
+  for (const auto& [letter, path] :
+       {std::pair{'C', RootText(root)}, std::pair{'D', RootText(home)}}) {
+    if (path.empty()) continue;
+    if (path.find_first_of("\r\n") != std::string::npos || Trim(path) != path) return {};
+    text += std::string(1, letter) + ": dir " + path + "\n";
+  }
   return text;
 }
 

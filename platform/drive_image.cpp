@@ -29,6 +29,7 @@ class FileIo final : public BlockIo {
       const ssize_t n =
           ::pread(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == ENOMEDIUM) return DiskError::kNotReady;  // a card pulled
       if (n < 0) return errno == EIO ? DiskError::kReadFault : DiskError::kGeneralFailure;
       if (n == 0) return DiskError::kReadFault;  // the image ends early
       done += static_cast<std::size_t>(n);

@@ -161,7 +161,7 @@ std::int16_t DriveTable::StoreLabel(char letter, std::string_view label) {
     text = std::move(*read);
   } else {
     // A table appeared since the start: it is not ours to overwrite.
-    if (::access(file_.c_str(), F_OK) == 0) return kFailed;
+    if (::access(file_.c_str(), F_OK) == 0 || default_text_.empty()) return kFailed;
     text = default_text_;
   }
   // The first line for a letter is the drive's, as the reader has it; every

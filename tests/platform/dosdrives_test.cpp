@@ -360,6 +360,12 @@ TEST_F(DosDrivesTest, TheFirstLabelWithoutATableWritesTheDefaultTable) {
   EXPECT_EQ(again.Drive('C')->label, "");
   EXPECT_EQ(again.Drive('C')->path, root_.native());
 
+  // A folder whose name would add a line of its own is never written.
+  fs::remove(table);
+  DosDrives odd(root_.native(), "", home_.native() + "\nZ: dir /");
+  EXPECT_EQ(odd.SetLabel('C', "X", {}), 31);
+  EXPECT_FALSE(fs::exists(table));
+
   // A table named by the setting is created where it is named.
   const fs::path named = base_ / "named.cfg";
   DosDrives by_name(root_.native(), named.native(), home_.native());
