@@ -189,7 +189,7 @@ std::string Enter(const std::string& folder, const std::string& name) {
 void FileListScreen(Machine& m) {
   CoveredScreen covered(m);
   const int top = CentredTop(3);
-  DrawBox(m, top, 20, top + 2, 60, kFrameStyle, kFg, kBg, "");
+  DrawBox(m, top, 18, top + 2, 62, kFrameStyle, kFg, kBg, "");
   std::string pattern = "*.*";
   int column = 0;
   EditLine(m, top + 1, column, -kPatternWidth, kFg, kBg, "Files:", pattern);
