@@ -113,6 +113,8 @@ class DirectoryTest : public ::testing::Test {
     Write("averylongname.txt", "too long for DOS");
     Write("sub/inner.txt", "in");
     ::chmod((drive_ / "locked.txt").c_str(), 0444);
+    // A link out of the drive is not one of its entries.
+    fs::create_symlink(table_, drive_ / "out.cfg");
     SetTime("b.txt", 2015, 3, 3, 14, 7, 36);
     SetTime("a.txt", 1975, 6, 15, 8, 0, 0);
   }
