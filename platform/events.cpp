@@ -15,9 +15,14 @@ constexpr std::array<std::uint8_t, 26> kAltLetterScans = {
 
 }  // namespace
 
-std::uint8_t AltLetterScan(std::uint8_t letter) {
-  if (letter >= 'a' && letter <= 'z') return kAltLetterScans[letter - 'a'];
-  if (letter >= 'A' && letter <= 'Z') return kAltLetterScans[letter - 'A'];
+std::uint8_t AltKeyScan(std::uint8_t ch) {
+  if (ch >= 'a' && ch <= 'z') return kAltLetterScans[ch - 'a'];
+  if (ch >= 'A' && ch <= 'Z') return kAltLetterScans[ch - 'A'];
+  // The digit row: Alt+1 .. Alt+9 are 120 .. 128, Alt+0 129, '-' 130, '=' 131.
+  if (ch >= '1' && ch <= '9') return static_cast<std::uint8_t>(120 + (ch - '1'));
+  if (ch == '0') return 129;
+  if (ch == '-') return 130;
+  if (ch == '=') return 131;
   return 0;
 }
 

@@ -82,7 +82,8 @@ inline constexpr std::uint8_t kCtrlLeft = 115, kCtrlRight = 116;
 inline constexpr std::uint8_t kShiftTab = 15;
 }  // namespace scan
 
-// The PC's scan code of Alt+letter ('a'..'z', either case), 0 when none.
-std::uint8_t AltLetterScan(std::uint8_t letter);
+// The PC's scan code of Alt with a letter (either case), a digit, '-' or
+// '=', 0 when the PC has none.
+std::uint8_t AltKeyScan(std::uint8_t ch);
 
 }  // namespace cv3

@@ -4,16 +4,6 @@ namespace cv3 {
 
 namespace {
 
-// The PC gives Alt with a digit, '-' or '=' its own scan codes too.
-std::uint8_t AltScan(std::uint8_t ch) {
-  if (std::uint8_t s = AltLetterScan(ch)) return s;
-  if (ch >= '1' && ch <= '9') return static_cast<std::uint8_t>(120 + (ch - '1'));
-  if (ch == '0') return 129;
-  if (ch == '-') return 130;
-  if (ch == '=') return 131;
-  return 0;
-}
-
 constexpr std::uint8_t kNotAlt = static_cast<std::uint8_t>(~Keyboard::kAltBit);
 
 }  // namespace
@@ -35,7 +25,7 @@ std::optional<PcKey> Keyboard::Pop() {
 
 bool Keyboard::PushAltCombination(PcKey plain) {
   if (plain.ch != 0) {
-    if (std::uint8_t s = AltScan(plain.ch)) return Push(PcKey{0, s});
+    if (std::uint8_t s = AltKeyScan(plain.ch)) return Push(PcKey{0, s});
   }
   return Push(plain);
 }

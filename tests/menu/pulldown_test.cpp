@@ -430,7 +430,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemLetter,
 
 TEST(PullDown, AKeyWithoutACharacterMatchesNoHotLetter) {
   // Del's scan code is the code of S, Standard Calculator's hot letter.
-  const Outcome o = RunMenu(CalcTables(), Script().Extended(83).Esc(), Call{.start_menu = 2});
+  const Outcome o =
+      RunMenu(CalcTables(), Script().Extended(scan::kDel).Esc(), Call{.start_menu = 2});
   ASSERT_TRUE(o.returned);
   EXPECT_EQ(o.menu, 2);
   EXPECT_EQ(o.item, 0);

@@ -131,7 +131,7 @@ TEST_F(ViewerTest, KeysMoveThroughAHundredLines) {
   };
   const auto pgdn = [](int n) {
     return [n](Script& s) {
-      for (int i = 0; i < n; ++i) s.Extended(81);
+      for (int i = 0; i < n; ++i) s.Extended(scan::kPgDn);
     };
   };
   const Case cases[] = {
@@ -141,19 +141,29 @@ TEST_F(ViewerTest, KeysMoveThroughAHundredLines) {
       {"PgDn x4 reaches the last page", pgdn(4), 81, 22, 24, 0},
       {"a fifth PgDn refuses and stays", pgdn(5), 81, 22, 24, 1},
       {"Down at the last page refuses",
-       [](Script& s) { s.Extended(81).Extended(81).Extended(81).Extended(81).Down(); }, 81, 22, 24,
-       1},
+       [](Script& s) {
+         s.Extended(scan::kPgDn)
+             .Extended(scan::kPgDn)
+             .Extended(scan::kPgDn)
+             .Extended(scan::kPgDn)
+             .Down();
+       },
+       81, 22, 24, 1},
       {"Down", [](Script& s) { s.Down(); }, 2, 3, 18, 0},
       {"Down twice", [](Script& s) { s.Down().Down(); }, 3, 3, 18, 0},
       {"Up at the top refuses", [](Script& s) { s.Up(); }, 1, 3, 25, 1},
-      {"Home at the top refuses", [](Script& s) { s.Extended(71); }, 1, 3, 25, 1},
-      {"PgUp at the top refuses", [](Script& s) { s.Extended(73); }, 1, 3, 25, 1},
-      {"End", [](Script& s) { s.Extended(79); }, 81, 22, 24, 0},
-      {"End twice refuses", [](Script& s) { s.Extended(79).Extended(79); }, 81, 22, 24, 1},
-      {"End then Up", [](Script& s) { s.Extended(79).Up(); }, 80, 22, 18, 0},
-      {"End then PgUp", [](Script& s) { s.Extended(79).Extended(73); }, 61, 17, 18, 0},
-      {"End then Home", [](Script& s) { s.Extended(79).Extended(71); }, 1, 3, 25, 0},
-      {"PgDn then PgUp past the top", [](Script& s) { s.Down().Extended(73); }, 1, 3, 25, 1},
+      {"Home at the top refuses", [](Script& s) { s.Extended(scan::kHome); }, 1, 3, 25, 1},
+      {"PgUp at the top refuses", [](Script& s) { s.Extended(scan::kPgUp); }, 1, 3, 25, 1},
+      {"End", [](Script& s) { s.Extended(scan::kEnd); }, 81, 22, 24, 0},
+      {"End twice refuses", [](Script& s) { s.Extended(scan::kEnd).Extended(scan::kEnd); }, 81, 22,
+       24, 1},
+      {"End then Up", [](Script& s) { s.Extended(scan::kEnd).Up(); }, 80, 22, 18, 0},
+      {"End then PgUp", [](Script& s) { s.Extended(scan::kEnd).Extended(scan::kPgUp); }, 61, 17, 18,
+       0},
+      {"End then Home", [](Script& s) { s.Extended(scan::kEnd).Extended(scan::kHome); }, 1, 3, 25,
+       0},
+      {"PgDn then PgUp past the top", [](Script& s) { s.Down().Extended(scan::kPgUp); }, 1, 3, 25,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,7 +194,7 @@ TEST_F(ViewerTest, ThirtyLinesPutTheIndicatorOnTheSecondRow) {
   // Down: M = 2, floor(4.5) = 4; the last page (M = 11) lowers 22 to 20.
   const HeadlessResult down = View("thirty.txt", Script().Down()).run;
   ExpectIndicator(down, 6, 18);
-  const HeadlessResult end = View("thirty.txt", Script().Extended(79)).run;
+  const HeadlessResult end = View("thirty.txt", Script().Extended(scan::kEnd)).run;
   ExpectIndicator(end, 22, 24);
   EXPECT_EQ(end.Text(22, 2, 76), Padded("Line 30"));
 }
@@ -204,7 +214,7 @@ TEST_F(ViewerTest, AFileLongerThanTheListEndsInARowOfAsterisks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
     Write("cut.txt", Lines(c.lines));
-    const Viewed v = View("cut.txt", Script().Extended(79));
+    const Viewed v = View("cut.txt", Script().Extended(scan::kEnd));
     EXPECT_EQ(v.count, c.count);
     EXPECT_EQ(v.run.Text(22, 2, 76), Padded(c.last));
     EXPECT_EQ(v.run.Text(21, 2, 76), Padded(c.before_last));
@@ -216,7 +226,7 @@ TEST_F(ViewerTest, AFileLongerThanTheListEndsInARowOfAsterisks) {
 TEST_F(ViewerTest, AOneLineFileShrinksTheWindowToOneRow) {
   Write("one.txt",
         "Only this line, and it is longer than the window is wide, so it is cut here: CUT");
-  const Viewed v = View("one.txt", Script().Down().Up().Extended(81).Extended(79));
+  const Viewed v = View("one.txt", Script().Down().Up().Extended(scan::kPgDn).Extended(scan::kEnd));
   const HeadlessResult& r = v.run;
   EXPECT_EQ(v.count, 1);
   EXPECT_EQ(r.Char(2, 1), 201);
@@ -245,7 +255,7 @@ TEST_F(ViewerTest, OnlyEscLeavesAndOtherKeysSoundTheRefusalTone) {
   const Case cases[] = {
       {"letter", [](Script& s) { s.Key('q'); }}, {"digit", [](Script& s) { s.Key('7'); }},
       {"Enter", [](Script& s) { s.Enter(); }},   {"blank", [](Script& s) { s.Key(' '); }},
-      {"Right", [](Script& s) { s.Right(); }},   {"F1", [](Script& s) { s.Extended(59); }},
+      {"Right", [](Script& s) { s.Right(); }},   {"F1", [](Script& s) { s.Extended(scan::kF1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
