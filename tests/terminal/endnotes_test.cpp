@@ -23,13 +23,6 @@ void Command(const std::string& file, const std::string& body) {
   chmod(file.c_str(), 0755);
 }
 
-// Whether a cell shows the selected look, 7 on 0 (black background).
-bool Selected(const PtyTerm& term, int row, int col) {
-  const VTermScreenCell cell = term.Cell(row, col);
-  return VTERM_COLOR_IS_RGB(&cell.bg) && cell.bg.rgb.red == 0 && cell.bg.rgb.green == 0 &&
-         cell.bg.rgb.blue == 0;
-}
-
 // A spooler whose destination is ready but which refuses the job.
 TEST(EndNotes, APrintJobLpRefusedIsNamedOnStandardErrorAtTheEnd) {
   SuiteRoot root;
@@ -66,11 +59,7 @@ TEST(EndNotes, APrintJobLpRefusedIsNamedOnStandardErrorAtTheEnd) {
   ASSERT_TRUE(term.PumpUntilFrame([&] { return !term.ScreenContains("Press any key"); }));
   term.Send("\r");  // an empty entry: back to the menus
   ASSERT_TRUE(term.PumpUntilFrame([&] { return term.Row(2).find(".m.") != std::string::npos; }));
-  term.Send("\x1b[21~");  // F10, then Left to Exit, Enter, and "d" to the shell
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return Selected(term, 1, 3); }));
-  term.Send("\x1b[D");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return !Selected(term, 1, 3); }));
-  term.Send("\r");
+  term.Send("\x1bx");  // Alt+X opens Exit; "d" leaves to the shell
   ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("Exit To DOS"); }));
   term.Send("d");
   const auto status = term.WaitExit();
