@@ -216,3 +216,41 @@ TEST(EditLine, ALongTextStopsAtColumnEighty) {
 
 }  // namespace
 }  // namespace cv3
+
+namespace cv3 {
+namespace {
+
+// Any run of keys keeps the cursor on the text or just behind it, and the
+// text within the field (or within a longer text handed in).
+TEST(EditKey, RandomKeysKeepTheCursorAndTextInBounds) {
+  const std::vector<std::string> keys = {"a",        " ",    "\x81", kLeft,     kRight,        kIns,
+                                         kDel,       kHome,  kEnd,   kCtrlLeft, kCtrlRight,    kEsc,
+                                         kBackspace, kCtrlD, kCtrlT, Ctl(1),    Ext(scan::kF1)};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int run = 0; run < 200; ++run) {
+    EditState f;
+    f.width = static_cast<int>(next() % 8);
+    if (run % 2 == 1) {
+      f.text = std::string(next() % 12, 'x');
+      if (!f.text.empty()) f.text[f.text.size() / 2] = ' ';
+      f.insert = false;
+      f.typed = true;
+    }
+    const std::size_t limit =
+        std::max<std::size_t>(static_cast<std::size_t>(f.width), f.text.size());
+    for (int i = 0; i < 300; ++i) {
+      const std::string& key = keys[next() % keys.size()];
+      ASSERT_NE(EditKey(f, key), EditOutcome::kDone);
+      ASSERT_GE(f.position, 1);
+      ASSERT_LE(f.position, static_cast<int>(f.text.size()) + 1) << "run " << run << " key " << i;
+      ASSERT_LE(f.text.size(), limit);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cv3
