@@ -129,7 +129,9 @@ std::optional<FatVolume> ParseBootSector(std::span<const std::uint8_t> s) {
     if (backup != 0 && backup < reserved) v.backup_boot = backup;
     if (s[0x42] == 0x29) v.label_field = 0x47;
   } else {
-    if (root_entries == 0) return std::nullopt;
+    // A FAT12/16 BPB has its sizes in the 16-bit fields; one in the FAT32
+    // layout puts other fields where the label would be written.
+    if (root_entries == 0 || fat16_size == 0) return std::nullopt;
     v.root_entries = root_entries;
     v.root_offset = v.fat_offset + fats * fat_size * bps;
     if (s[0x26] == 0x29) v.label_field = 0x2B;

@@ -431,12 +431,13 @@ TEST(FatBootSector, FieldsAtTheirEdgesAreRefusedOrReadSafely) {
         Edit{"no sectors a cluster", 13, 0}, Edit{"3 sectors a cluster", 13, 3},
         Edit{"no reserved", 14, 0}, Edit{"no FATs", 16, 0}, Edit{"media F5", 21, 0xF5},
         Edit{"no FAT", 22, 0}, Edit{"FAT too small", 22, 1}, Edit{"no root", 17, 0},
-        Edit{"no sectors", 19, 0}}) {
+        Edit{"no sectors", 19, 0}, Edit{"FAT12 with FAT32 sizes", 22, 0}}) {
     SCOPED_TRACE(e.what);
     std::vector<std::uint8_t> s = base;
     s[e.at] = e.value;
     if (std::string(e.what) == "no root") s[18] = 0;
     if (std::string(e.what) == "no sectors") s[20] = 0;
+    if (std::string(e.what) == "FAT12 with FAT32 sizes") s[36] = 9;
     EXPECT_FALSE(ParseBootSector(s));
   }
   EXPECT_FALSE(ParseBootSector(std::span(base).first(511)));
