@@ -130,6 +130,24 @@ TEST(Console, NumbersPrintWithTheirSignPositionAndABlank) {
   EXPECT_EQ(r.Text(1, 1, 27), " 5 |-5 | 1E+07 | 9:15 a.m. ");
 }
 
+TEST(Console, ReadScreenCharAndAttributeReadOneCellAndZeroOutsideTheScreen) {
+  std::uint8_t ch = 0, attr = 0, outside_ch = 1, outside_attr = 1;
+  RunHeadless(Script(), [&](Machine& m) {
+    m.console.SetColor(14, 1);
+    m.console.Locate(5, 80);
+    m.console.PrintText("\x07");  // the bell: nothing is written
+    m.console.PrintText("Q");
+    ch = m.console.ReadScreenChar(5, 80);
+    attr = m.console.ReadScreenAttribute(5, 80);
+    outside_ch = m.console.ReadScreenChar(5, 81);
+    outside_attr = m.console.ReadScreenAttribute(26, 1);
+  });
+  EXPECT_EQ(ch, 'Q');
+  EXPECT_EQ(attr, 0x1E);
+  EXPECT_EQ(outside_ch, 0);
+  EXPECT_EQ(outside_attr, 0);
+}
+
 TEST(Console, InKeyGivesTwoCharactersForExtendedKeys) {
   std::vector<std::string> keys;
   RunHeadless(Script().Right().Key('a'), [&](Machine& m) {
