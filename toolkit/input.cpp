@@ -1,6 +1,5 @@
 #include "toolkit/input.h"
 
-#include <algorithm>
 #include <string>
 
 namespace cv3 {
