@@ -179,7 +179,7 @@ void EditLine(Machine& m, int row, int& column, int width, int colour, int backg
   const bool markers = colour >= 0;
   const int n = std::abs(width);
   const int prompt_part = prompt.empty() ? 0 : static_cast<int>(prompt.size()) + 2;
-  if (column == 0) column = 40 - (n + prompt_part) / 2;
+  if (column == 0) column = Screen::kColumns / 2 - (n + prompt_part) / 2;
   FieldPlace place{row, column + prompt_part, n};
 
   m.console.SetColor(std::abs(colour), background);
