@@ -45,15 +45,10 @@ void ShowEvalError(Machine& m, std::int16_t code) {
 
 }  // namespace
 
-void WaitForAnyKey(Machine& m) {
-  while (m.console.InKey().empty()) m.pc.WaitInput(-1, WaitKind::kInput);
-}
+void WaitForAnyKey(Machine& m) { m.console.WaitKeyCode(); }
 
 void WaitForEnter(Machine& m) {
-  for (;;) {
-    const std::string key = m.console.InKey();
-    if (key == "\r") return;
-    if (key.empty()) m.pc.WaitInput(-1, WaitKind::kInput);
+  while (m.console.WaitKeyCode() != "\r") {
   }
 }
 

@@ -6,10 +6,10 @@
 namespace cv3 {
 
 void RedrawMenuBar(Machine& m, const MenuTables& tables) {
-  std::int16_t a = 2, b = 0, c = 0, d = 0;
+  std::int16_t a = kMouseHide, b = 0, c = 0, d = 0;
   MouseDriver(m, a, b, c, d, 1);
   DrawMenuBar(m, tables.bar);
-  a = 1;
+  a = kMouseShow;
   MouseDriver(m, a, b, c, d, 1);
 }
 
@@ -21,7 +21,7 @@ MenuChoice RunMenuLoop(Machine& m, MenuTables& tables, const Switches& switches,
     UpdateClockLine(m);
     choice.item = 0;
     const bool alt = AltHeld(m);
-    std::int16_t a = 3, buttons = 0, x = 0, y = 0;
+    std::int16_t a = kMouseState, buttons = 0, x = 0, y = 0;
     MouseDriver(m, a, buttons, x, y, 1);
     const int row = y / 8 + 1;
     if ((buttons == 1 && row == 1) || alt) {

@@ -40,8 +40,12 @@ bool Archived(const std::string& host, const struct stat& st) {
 
 std::string DosDirOf(const std::vector<std::string>& parts) {
   std::string dir;
-  for (const std::string& part : parts) dir += "\\" + AsciiUpper(part);
-  return dir.empty() ? "\\" : dir;
+  for (const std::string& part : parts) {
+    dir += '\\';
+    dir += AsciiUpper(part);
+  }
+  if (dir.empty()) dir.push_back('\\');
+  return dir;
 }
 
 }  // namespace

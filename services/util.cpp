@@ -12,12 +12,6 @@ namespace cv3 {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kLongMonths = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-constexpr std::array<std::string_view, 12> kShortMonths = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // The last n characters of text (all of it when shorter).
 std::string Right(const std::string& text, std::size_t n) {
   return text.size() <= n ? text : text.substr(text.size() - n);

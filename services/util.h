@@ -1,6 +1,7 @@
 // The shared utility module of the suite: dates.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +10,13 @@
 #include "toolkit/machine.h"
 
 namespace cv3 {
+
+// The month names the dates and the calendar write, January first.
+inline constexpr std::array<std::string_view, 12> kLongMonths = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+inline constexpr std::array<std::string_view, 12> kShortMonths = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // ---- Dates ----------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/text.h"
+#include "services/util.h"
 #include "services/util_screen.h"
 #include "toolkit/box.h"
 #include "toolkit/numtext.h"
@@ -12,12 +13,6 @@
 namespace cv3 {
 
 namespace {
-
-constexpr std::array<std::string_view, 12> kLongMonths = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-constexpr std::array<std::string_view, 12> kShortMonths = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 constexpr std::string_view kWeekdays = "Sun Mon Tue Wed Thu Fri Sat";
 constexpr int kHighlightForeground = 0, kHighlightBackground = 7;

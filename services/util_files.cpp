@@ -49,27 +49,6 @@ std::uint32_t GetWord(std::string_view record, std::size_t at, int bytes) {
   return value;
 }
 
-// "*" matches any run of characters, "?" one character, letters in either
-// case; as DOS has it, "NAME.*" also finds a NAME without an extension.
-bool Matches(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern.front() == '*') {
-    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-      if (Matches(pattern.substr(1), name.substr(skip))) return true;
-    }
-    return false;
-  }
-  if (name.empty()) return false;
-  if (pattern.front() != '?' && AsciiUpper(pattern.front()) != AsciiUpper(name.front()))
-    return false;
-  return Matches(pattern.substr(1), name.substr(1));
-}
-bool DosMatches(std::string_view pattern, std::string_view name) {
-  if (Matches(pattern, name)) return true;
-  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-         Matches(pattern.substr(0, pattern.size() - 2), name);
-}
-
 // A DOS name holds at most 12 characters (8, a dot and 3): a longer host
 // name has no DOS name and the search does not see it, as DOS did not see
 // long names.
@@ -221,26 +200,6 @@ std::string SizeField(const DirRow& row) {
 
 // ---- The list window ------------------------------------------------------------
 
-// The vertical divider that joins each frame style.
-int VerticalDivider(int frame_style) {
-  switch (frame_style) {
-    case 1:
-    case 5:
-      return 5;
-    case 2:
-    case 6:
-      return 7;
-    case 3:
-    case 7:
-      return 6;
-    case 4:
-    case 8:
-      return 8;
-    default:
-      return 0;  // no frame, no divider
-  }
-}
-
 std::uint8_t Attribute(int foreground, int background) {
   return static_cast<std::uint8_t>((background & 7) * 16 + (foreground & 15));
 }
@@ -269,7 +228,7 @@ class ListWindow {
   void Draw(int frame_style, std::string_view title) {
     DrawBox(m_, top_, left_, top_ + v_ + 1, left_ + w_ + 5, frame_style, frame_, bg_, title);
     DrawDivider(m_, top_, left_ + w_ + 3, top_ + v_ + 1, left_ + w_ + 3,
-                VerticalDivider(frame_style), frame_, bg_);
+                VerticalDividerStyle(frame_style), frame_, bg_);
   }
 
   int Run() {
@@ -432,7 +391,7 @@ void FindFirstEntry(Machine& m, std::string_view pattern, int mask, std::string&
   const bool root = dir.host == drive->path;
   if (root && (search.mask & kAttrVolumeLabel)) {
     std::optional<std::string> label;
-    if (drive->ReadLabel(label) == DiskError::kNone && label && DosMatches(names, *label))
+    if (drive->ReadLabel(label) == DiskError::kNone && label && DosNameMatches(names, *label))
       search.label = *label;
   }
   if (search.mask != kLabelOnly) {
@@ -440,14 +399,14 @@ void FindFirstEntry(Machine& m, std::string_view pattern, int mask, std::string&
     // gives the names in byte order, after "." and ".." outside a root.
     if (!root) {
       for (const char* dots : {".", ".."}) {
-        if (DosMatches(names, dots)) search.names.emplace_back(dots);
+        if (DosNameMatches(names, dots)) search.names.emplace_back(dots);
       }
     }
     std::vector<std::string> found;
     // A folder that cannot be read to its end gives what was read.
     for (fs::directory_iterator it(dir.host, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      if (HasDosName(name) && DosMatches(names, name)) found.push_back(name);
+      if (HasDosName(name) && DosNameMatches(names, name)) found.push_back(name);
     }
     std::sort(found.begin(), found.end());
     search.names.insert(search.names.end(), found.begin(), found.end());

@@ -5,9 +5,35 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text.h"
 #include "toolkit/video.h"
 
 namespace cv3 {
+
+namespace {
+
+bool Matches(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern.front() == '*') {
+    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+      if (Matches(pattern.substr(1), name.substr(skip))) return true;
+    }
+    return false;
+  }
+  if (name.empty()) return false;
+  if (pattern.front() != '?' && AsciiUpper(pattern.front()) != AsciiUpper(name.front())) {
+    return false;
+  }
+  return Matches(pattern.substr(1), name.substr(1));
+}
+
+}  // namespace
+
+bool DosNameMatches(std::string_view pattern, std::string_view name) {
+  if (Matches(pattern, name)) return true;
+  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+         Matches(pattern.substr(0, pattern.size() - 2), name);
+}
 
 // Blocks until input arrives or ms have passed; what arrives goes to the
 // key buffer and stays there.
@@ -48,6 +74,25 @@ void ScrollRegion(Machine& m, int top, int left, int bottom, int right, int line
     }
   }
   FastPrint(m, text, direction == 1 ? bottom : top, left, attr);
+}
+
+int VerticalDividerStyle(int frame_style) {
+  switch (frame_style) {
+    case 1:
+    case 5:
+      return 5;
+    case 2:
+    case 6:
+      return 7;
+    case 3:
+    case 7:
+      return 6;
+    case 4:
+    case 8:
+      return 8;
+    default:
+      return 0;  // no frame, no divider
+  }
 }
 
 void RefusalTone(Machine& m) {

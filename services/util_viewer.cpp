@@ -1,5 +1,7 @@
 // The read-only text viewer of the shared utility module and the small
 // operations around it.
+#include "services/util_viewer.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,8 +12,8 @@
 
 #include "platform/text.h"
 #include "services/util_screen.h"
-#include "services/util_viewer.h"
 #include "toolkit/box.h"
+#include "toolkit/textfile.h"
 #include "toolkit/video.h"
 
 namespace cv3 {
@@ -55,62 +57,17 @@ class TextReader {
 
 // ---- File names ---------------------------------------------------------------
 
-// "*" matches any run of characters, "?" one character, letters in either
-// case.
-bool Matches(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern.front() == '*') {
-    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-      if (Matches(pattern.substr(1), name.substr(skip))) return true;
-    }
-    return false;
-  }
-  if (name.empty()) return false;
-  if (pattern.front() != '?' && AsciiUpper(pattern.front()) != AsciiUpper(name.front())) {
-    return false;
-  }
-  return Matches(pattern.substr(1), name.substr(1));
-}
-
-// As DOS has it, "NAME.*" also finds a NAME without an extension, so "*.*"
-// finds everything.
-bool DosMatches(std::string_view pattern, std::string_view name) {
-  if (Matches(pattern, name)) return true;
-  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-         Matches(pattern.substr(0, pattern.size() - 2), name);
-}
-
 bool AnyEntryMatches(Machine& m, std::string_view folder, std::string_view pattern) {
   const DosPath dir = m.drives.Resolve(folder, true);
   std::error_code ec;
   if (!dir.ok() || !std::filesystem::is_directory(dir.host, ec)) return false;
   for (const auto& entry : std::filesystem::directory_iterator(dir.host, ec)) {
-    if (DosMatches(pattern, entry.path().filename().string())) return true;
+    if (DosNameMatches(pattern, entry.path().filename().string())) return true;
   }
   return false;
 }
 
 // ---- The window -------------------------------------------------------------
-
-// The vertical divider that joins each frame style: tees of the same lines.
-int DividerStyleFor(int frame_style) {
-  switch (frame_style) {
-    case 1:
-    case 5:
-      return 5;
-    case 2:
-    case 6:
-      return 7;
-    case 3:
-    case 7:
-      return 6;
-    case 4:
-    case 8:
-      return 8;
-    default:
-      return 0;  // no frame, no divider
-  }
-}
 
 // The scroll indicator: alone, at the top, in between, at the last page.
 constexpr std::array<char, 4> kIndicatorSymbols = {'\x08', '\x19', '\x12', '\x18'};
@@ -136,8 +93,8 @@ class Viewer {
 
   void DrawWindow(int frame_style, std::string_view title) {
     DrawBox(m_, top_, left_, bottom_, right_, frame_style, frame_fg_, bg_, title);
-    DrawDivider(m_, top_, right_ - 2, bottom_, right_ - 2, DividerStyleFor(frame_style), frame_fg_,
-                bg_);
+    DrawDivider(m_, top_, right_ - 2, bottom_, right_ - 2, VerticalDividerStyle(frame_style),
+                frame_fg_, bg_);
   }
 
   void ShowPage() {
@@ -322,12 +279,7 @@ void ViewTextFile(Machine& m, std::string_view file_name, int capacity, int top,
 void LoadTextLines(Machine& m, std::string_view file_name, std::int16_t& count, LineList& lines) {
   count = 0;
   if (!FileExists(m, file_name)) return;
-  const DosPath path = m.drives.Resolve(file_name, true);
-  if (!path.ok()) m.console.Fault(path.error, file_name);
-  std::error_code ec;
-  std::ifstream in;
-  if (!std::filesystem::is_directory(path.host, ec)) in.open(path.host, std::ios::binary);
-  if (!in.is_open()) m.console.Fault(kAccessError, file_name);
+  std::ifstream in = OpenTextFile(m, file_name, kAccessError);
   TextReader reader(in);
   // An empty file holds no line to show, as a missing one; reading a first
   // line from it would end the program with "Input past end of file".

@@ -2,7 +2,7 @@
 
 #include "toolkit/box.h"
 #include "toolkit/center.h"
-#include "toolkit/wipe.h"
+#include "toolkit/colors.h"
 
 namespace cv3 {
 
@@ -19,7 +19,7 @@ bool PrinterReady(Machine& m, int port) {
 
 void CheckPrinter(Machine& m, std::int16_t& row, std::int16_t& column) {
   if (PrinterReady(m, 1)) return;
-  Wipe(m, 1, 25, 0, 81, 1);
+  WipeWorkArea(m);
   DrawBox(m, 3, 10, 5, 70, 6, 14, 1, "");
   row = 4;
   column = 19;
