@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/glyphs.h"
 #include "platform/renderer.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -125,6 +126,12 @@ bool ReadUntil(int master, std::string& seen, std::size_t from, const std::strin
   return true;
 }
 
+// The glyph the n-th key puts on the screen. A one-cell change is a frame
+// without synchronized-update markers, so the probe waits for the glyph
+// itself: the letters with accents are multi-byte in UTF-8, never part of a
+// cursor move or a colour, and each differs from the one before it.
+std::uint8_t KeyGlyph(unsigned n) { return static_cast<std::uint8_t>(0x80 + n % 26); }
+
 void KeyToFrame() {
   int master = -1, slave = -1;
   winsize ws{};
@@ -144,7 +151,7 @@ void KeyToFrame() {
     Screen s = MenuScreen();
     term->Present(s);
     std::vector<cv3::InputEvent> events;
-    std::uint8_t n = 0;
+    unsigned n = 0;
     for (;;) {
       events.clear();
       term->Wait(-1, cv3::WaitKind::kInput, events);
@@ -152,7 +159,7 @@ void KeyToFrame() {
       for (const auto& e : events) {
         if (e.type != cv3::EventType::kKey) continue;
         if (e.ch == 'q') quit = true;
-        s.Put(10, 10, static_cast<std::uint8_t>('A' + n++ % 26), 0x1E);
+        s.Put(10, 10, KeyGlyph(n++), 0x1E);
       }
       if (quit) break;
       term->Present(s);
@@ -169,7 +176,9 @@ void KeyToFrame() {
     const std::size_t from = seen.size();
     const auto t0 = Clock::now();
     if (write(master, "a", 1) != 1) break;
-    if (!ReadUntil(master, seen, from, "\x1b[?2026l")) break;
+    if (!ReadUntil(master, seen, from,
+                   std::string(cv3::Cp437Utf8(KeyGlyph(static_cast<unsigned>(i))))))
+      break;
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   const std::size_t from = seen.size();

@@ -173,8 +173,6 @@ bool Renderer::WriteGap(const Screen& screen, int row, int col, std::string& out
 }
 
 void Renderer::Render(const Screen& screen, std::string& out) {
-  const std::size_t frame_start = out.size();
-  out += kSyncBegin;
   const std::size_t body_start = out.size();
 
   if (screen.rows != front_rows_) full_ = true;
@@ -190,12 +188,24 @@ void Renderer::Render(const Screen& screen, std::string& out) {
 
   const int shown_rows = std::min(screen.rows, rows_);
   const int shown_cols = std::min(Screen::kColumns, columns_);
+  // Runs of written cells: each one after the first starts where the cell
+  // before it in this frame did not end.
+  int runs = 0;
+  int last_row = kUnknown;
+  int last_col = kUnknown;
   for (int row = 1; row <= shown_rows; ++row) {
     for (int col = 1; col <= shown_cols; ++col) {
       const Cell want = screen.At(row, col);
       if (!full && front_[(row - 1) * Screen::kColumns + (col - 1)] == want) continue;
-      if (!(row == cursor_row_ && col == cursor_col_)) WriteGap(screen, row, col, out);
+      bool joined = row == last_row && col == last_col + 1;
+      if (!(row == cursor_row_ && col == cursor_col_)) {
+        const bool gap_written = WriteGap(screen, row, col, out);
+        joined |= gap_written && row == last_row;
+      }
+      if (!joined) ++runs;
       WriteCell(row, col, want, out);
+      last_row = row;
+      last_col = col;
     }
   }
 
@@ -222,9 +232,11 @@ void Renderer::Render(const Screen& screen, std::string& out) {
     cursor_visible_ = 0;
   }
 
-  if (out.size() == body_start) {
-    out.resize(frame_start);
-  } else {
+  // A single run on one row reaches the terminal as one write that cannot
+  // show half a change, and the markers would more than double a clock tick;
+  // anything larger is held back until it is whole.
+  if (out.size() != body_start && (full || runs > 1)) {
+    out.insert(body_start, kSyncBegin);
     out += kSyncEnd;
   }
 }

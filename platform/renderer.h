@@ -30,9 +30,10 @@ class Renderer {
   void Invalidate();
 
   // Appends the bytes that make the terminal show screen: only the cells that
-  // differ, in runs, inside one synchronized update (CSI ?2026h ... l); then
-  // the cursor's shape, place and visibility where they changed. Appends
-  // nothing at all when nothing changed. Expects autowrap off, so that any
+  // differ, in runs, then the cursor's shape, place and visibility where they
+  // changed. A frame that repaints, or writes more than one run of cells, is
+  // one synchronized update (CSI ?2026h ... l); a single run on one row goes
+  // out bare. Appends nothing at all when nothing changed. Expects autowrap off, so that any
   // cell, the bottom-right one too, is written without scrolling. Cells
   // beyond the terminal's size are clipped.
   void Render(const Screen& screen, std::string& out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/glyphs.h"
@@ -58,9 +59,87 @@ TEST(Renderer, ClockLineSecondsStayWithinTheByteBudget) {
       Write(s, 2, 68, t.time, 0x1E);
       const std::string out = Render(r, s);
       EXPECT_LT(out.size(), 40u) << t.time << " in mode " << static_cast<int>(mode);
-      EXPECT_EQ(out.substr(0, kSyncBegin.size()), kSyncBegin);
-      EXPECT_EQ(out.substr(out.size() - kSyncEnd.size()), kSyncEnd);
+      // Every tick is one run on the clock line: no synchronized update.
+      EXPECT_EQ(out.find(kSyncBegin), std::string::npos) << t.time;
+      EXPECT_EQ(out.find(kSyncEnd), std::string::npos) << t.time;
     }
+    // A second that changes two digits: one cursor move and the digits.
+    Write(s, 2, 68, " 1:00:01 p.m.", 0x1E);
+    Render(r, s);
+    Write(s, 2, 68, " 1:00:10 p.m.", 0x1E);
+    const std::string out = Render(r, s);
+    EXPECT_LE(out.size(), 9u) << "in mode " << static_cast<int>(mode);
+    EXPECT_EQ(out.substr(out.size() - 2), "10");
+  }
+}
+
+TEST(Renderer, SynchronizedUpdateOnlyAroundFramesOfMoreThanOneRun) {
+  struct Case {
+    const char* what;
+    std::function<void(Screen&)> change;
+    bool wrapped;
+  } cases[] = {
+      {"one run", [](Screen& s) { Write(s, 2, 74, "42", 0x1E); }, false},
+      {"one run through an unchanged gap",
+       [](Screen& s) {
+         Write(s, 2, 72, "6", 0x1E);
+         Write(s, 2, 74, "0", 0x1E);
+       },
+       false},
+      {"one run and the cursor elsewhere",
+       [](Screen& s) {
+         Write(s, 10, 5, "abc", 0x1E);
+         s.cursor_visible = true;
+         s.cursor_row = 20;
+         s.cursor_col = 3;
+       },
+       false},
+      {"the cursor alone",
+       [](Screen& s) {
+         s.cursor_visible = true;
+         s.cursor_row = 20;
+         s.cursor_col = 3;
+       },
+       false},
+      {"two runs on one row",
+       [](Screen& s) {
+         Write(s, 10, 5, "abc", 0x1E);
+         Write(s, 10, 60, "xyz", 0x1E);
+       },
+       true},
+      {"runs on two rows",
+       [](Screen& s) {
+         Write(s, 10, 5, "abc", 0x1E);
+         Write(s, 11, 5, "abc", 0x1E);
+       },
+       true},
+      {"a run that wraps to the next row",
+       [](Screen& s) {
+         Write(s, 10, 79, "ab", 0x1E);
+         Write(s, 11, 1, "cd", 0x1E);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    Renderer r({ColorMode::k256, false, false});
+    r.Resize(80, 25);
+    Screen s = MenuScreen();
+    const std::string first = Render(r, s);
+    // A repaint is always one update.
+    EXPECT_EQ(first.substr(0, kSyncBegin.size()), kSyncBegin);
+    EXPECT_EQ(first.substr(first.size() - kSyncEnd.size()), kSyncEnd);
+    c.change(s);
+    const std::string out = Render(r, s);
+    ASSERT_FALSE(out.empty()) << c.what;
+    if (c.wrapped) {
+      EXPECT_EQ(out.substr(0, kSyncBegin.size()), kSyncBegin) << c.what;
+      EXPECT_EQ(out.substr(out.size() - kSyncEnd.size()), kSyncEnd) << c.what;
+    } else {
+      EXPECT_EQ(out.find("\x1b[?2026"), std::string::npos) << c.what;
+    }
+    // Either way the frame brings the terminal to the screen: nothing is
+    // left over for the next one.
+    EXPECT_EQ(Render(r, s), "") << c.what;
   }
 }
 
@@ -142,9 +221,9 @@ TEST(Renderer, CursorSequencesOnlyWhenTheCursorChanges) {
     EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
     s.cursor_shape = CursorShape::kUnderline;
     out = Render(r, s);
-    EXPECT_EQ(out, std::string(kSyncBegin) + c.underline + std::string(kSyncEnd));
+    EXPECT_EQ(out, c.underline);
     s.cursor_visible = false;
-    EXPECT_EQ(Render(r, s), std::string(kSyncBegin) + "\x1b[?25l" + std::string(kSyncEnd));
+    EXPECT_EQ(Render(r, s), "\x1b[?25l");
     // A cursor outside a smaller terminal is hidden, not put at its edge.
     s.cursor_visible = true;
     s.cursor_row = 24;

@@ -111,10 +111,17 @@ class PtyTerm {
   bool PumpUntilFrame(const std::function<bool()>& pred, int timeout_ms = 5000) {
     return PumpUntil([&] { return FrameComplete() && pred(); }, timeout_ms);
   }
+  // A frame of more than one run is a synchronized update: whole once its end
+  // marker has come. A single run on one row carries no marker but is one
+  // small write, so with no update open, output that has been quiet for a
+  // moment is whole too.
   bool FrameComplete() const {
-    constexpr std::string_view kEnd = "\x1b[?2026l";
-    return raw_.size() >= kEnd.size() &&
-           raw_.compare(raw_.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+    if (update_open_) return false;
+    if (raw_.size() >= kSyncEnd.size() &&
+        raw_.compare(raw_.size() - kSyncEnd.size(), kSyncEnd.size(), kSyncEnd) == 0) {
+      return true;
+    }
+    return std::chrono::steady_clock::now() - last_read_ >= std::chrono::milliseconds(kQuietMs);
   }
 
   // Feeds whatever arrives within ms.
@@ -210,12 +217,28 @@ class PtyTerm {
     if (n <= 0) return;
     const std::size_t scanned = raw_.size() >= 3 ? raw_.size() - 3 : 0;
     raw_.append(buf, static_cast<std::size_t>(n));
+    last_read_ = std::chrono::steady_clock::now();
+    TrackUpdate(static_cast<std::size_t>(n));
     // The query is answered before the emulator answers the device
     // attributes request that follows it, as a real terminal would.
     if (answer_kitty && raw_.find("\x1b[?u", scanned) != std::string::npos) {
       Send("\x1b[?0u");
     }
     vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+  }
+
+  // Whether the newest synchronized-update marker among the n bytes just
+  // read (and the few before them, for a marker split across reads) opens
+  // an update.
+  void TrackUpdate(std::size_t n) {
+    const std::size_t overlap = kSyncBegin.size() - 1;
+    const std::size_t from = raw_.size() - n >= overlap ? raw_.size() - n - overlap : 0;
+    const std::string_view fresh = std::string_view(raw_).substr(from);
+    const std::size_t begin = fresh.rfind(kSyncBegin);
+    const std::size_t end = fresh.rfind(kSyncEnd);
+    if (begin == std::string_view::npos && end == std::string_view::npos) return;
+    update_open_ =
+        begin != std::string_view::npos && (end == std::string_view::npos || end < begin);
   }
 
   static void OnOutput(const char* s, size_t len, void* user) {
@@ -243,6 +266,12 @@ class PtyTerm {
     return 1;
   }
 
+  static constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+  static constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+  // Long against the gap between two reads of one write, short against
+  // the suite's pace (a clock second).
+  static constexpr int kQuietMs = 30;
+
   int rows_;
   int cols_;
   VTerm* vt_ = nullptr;
@@ -252,6 +281,8 @@ class PtyTerm {
   pid_t pid_ = -1;
   termios initial_{};
   std::string raw_;
+  std::chrono::steady_clock::time_point last_read_{};
+  bool update_open_ = false;
 };
 
 }  // namespace cv3::testing
