@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 namespace cv3 {
 
@@ -80,11 +80,44 @@ std::int64_t Clock::MsToNextSecond() const {
   return 1000 - ms;
 }
 
+std::int64_t ParseClockOffset(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative || (!text.empty() && text.front() == '+')) text.remove_prefix(1);
+  if (text.empty()) return 0;
+  std::int64_t ms = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    ms = ms * 10 + (c - '0');
+    if (ms > kMaxClockOffsetMs) return 0;
+  }
+  return negative ? -ms : ms;
+}
+
 std::int64_t LoadClockOffset(const std::string& path) {
-  std::ifstream in(path);
-  long long ms = 0;
-  if (in >> ms) return ms;
-  return 0;
+  // Without blocking: a FIFO in the file's place would wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return 0;
+  struct stat st {};
+  std::string text;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // The saver writes one number and a line end; a longer file is no offset.
+    char buf[64];
+    for (;;) {
+      const ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buf, static_cast<std::size_t>(n));
+      if (text.size() > 64) {
+        text.clear();
+        break;
+      }
+    }
+  }
+  close(fd);
+  return ParseClockOffset(text);
 }
 
 bool SaveClockOffset(const std::string& path, std::int64_t offset_ms, std::string* why) {

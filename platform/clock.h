@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace cv3 {
 
@@ -54,7 +55,15 @@ class Clock {
 // missing or unreadable file is an offset of 0. Saving replaces the file
 // atomically (temporary file, fsync, rename); on failure it returns false
 // and, when why is given, sets it to the reason.
+// The file must be a regular one (a FIFO or a device in its place is no
+// offset) holding one whole number of milliseconds; anything else, or an
+// offset of more than kMaxClockOffsetMs either way, is an offset of 0.
 std::int64_t LoadClockOffset(const std::string& path);
+// The offset a file's text gives, by the rules above.
+std::int64_t ParseClockOffset(std::string_view text);
+// 1000 years: every date the windows can set is well inside it, and every
+// date it can give keeps its year positive and of four digits.
+inline constexpr std::int64_t kMaxClockOffsetMs = 1000LL * 366 * kMsPerDay;
 bool SaveClockOffset(const std::string& path, std::int64_t offset_ms, std::string* why = nullptr);
 
 class HostClock final : public Clock {

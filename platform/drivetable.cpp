@@ -89,6 +89,32 @@ std::string LineWithLabel(std::string_view line, std::string_view label) {
   return out;
 }
 
+std::optional<std::string> TableWithLabel(std::string_view text, char letter,
+                                          std::string_view label) {
+  std::string out;
+  bool done = false;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    const std::string_view whole = text.substr(start, end - start);
+    std::string_view line = whole;
+    std::string_view ending;
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1), ending = "\n";
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1), ending = "\r\n";
+    const std::optional<TableLine> parsed = done ? std::nullopt : ParseTableLine(line);
+    if (parsed && parsed->letter == AsciiUpper(letter)) {
+      out += LineWithLabel(line, label);
+      out += ending;
+      done = true;
+    } else {
+      out += whole;
+    }
+    start = end;
+  }
+  if (!done) return std::nullopt;
+  return out;
+}
+
 std::optional<std::string> ReadRegularFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -164,29 +190,8 @@ std::int16_t DriveTable::StoreLabel(char letter, std::string_view label) {
     if (::access(file_.c_str(), F_OK) == 0 || default_text_.empty()) return kFailed;
     text = default_text_;
   }
-  // The first line for a letter is the drive's, as the reader has it; every
-  // other byte of the table stays as it was.
-  std::string out;
-  bool done = false;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    std::string_view whole(text.data() + start, end - start);
-    std::string_view line = whole;
-    std::string_view ending;
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1), ending = "\n";
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1), ending = "\r\n";
-    const std::optional<TableLine> parsed = done ? std::nullopt : ParseTableLine(line);
-    if (parsed && parsed->letter == AsciiUpper(letter)) {
-      out += LineWithLabel(line, label);
-      out += ending;
-      done = true;
-    } else {
-      out += whole;
-    }
-    start = end;
-  }
-  if (!done) return kFailed;
+  const std::optional<std::string> out = TableWithLabel(text, letter, label);
+  if (!out) return kFailed;
   // A table that is a link (into the user's dotfiles, say) stays one: the
   // file it names is the one replaced.
   std::string target = file_;
@@ -194,7 +199,7 @@ std::int16_t DriveTable::StoreLabel(char letter, std::string_view label) {
     target = real;
     std::free(real);
   }
-  const std::optional<std::string> temp = WriteTempBeside(target, out);
+  const std::optional<std::string> temp = WriteTempBeside(target, *out);
   if (!temp || !CommitTemp(*temp, target)) return kFailed;
   in_use_ = true;
   return kLabelDone;

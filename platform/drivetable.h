@@ -32,6 +32,12 @@ std::optional<TableLine> ParseTableLine(std::string_view line);
 // everything before the label stays as it was.
 std::string LineWithLabel(std::string_view line, std::string_view label);
 
+// The table's text with the label stored on the drive's line (its first
+// line for the letter, as the reader takes it); every other byte stays as it
+// was. nullopt when no line names the drive.
+std::optional<std::string> TableWithLabel(std::string_view text, char letter,
+                                          std::string_view label);
+
 // The content of a regular file, opened without blocking (a FIFO or a device
 // in its place is no file); nullopt when there is none.
 std::optional<std::string> ReadRegularFile(const std::string& path);

@@ -2,12 +2,14 @@
 // operations around it.
 #include "services/util_viewer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/text.h"
@@ -21,39 +23,7 @@ namespace cv3 {
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
-constexpr char kCtrlZ = '\x1A';
 constexpr std::string_view kAccessError = "Path/File access error";
-
-// ---- Reading lines ----------------------------------------------------------
-
-// A DOS text file read line by line: a line ends at CR LF, LF or a lone CR,
-// and Ctrl-Z, with which DOS editors end their files, ends the file.
-class TextReader {
- public:
-  explicit TextReader(std::ifstream& in) : in_(in) {}
-
-  bool AtEnd() {
-    const int c = in_.peek();
-    return c == std::char_traits<char>::eof() || c == kCtrlZ;
-  }
-
-  std::string ReadLine() {
-    std::string line;
-    while (!AtEnd()) {
-      const char c = static_cast<char>(in_.get());
-      if (c == '\n') break;
-      if (c == '\r') {
-        if (in_.peek() == '\n') in_.get();
-        break;
-      }
-      line.push_back(c);
-    }
-    return line;
-  }
-
- private:
-  std::ifstream& in_;
-};
 
 // ---- File names ---------------------------------------------------------------
 
@@ -99,8 +69,7 @@ class Viewer {
 
   void ShowPage() {
     first_ = std::clamp(first_, 1, last_first_);
-    for (int i = 1; i <= visible_; ++i)
-      PrintAt(m_, top_ + i, left_ + 1, fg_, bg_, Shown(first_ + i - 1));
+    for (int i = 1; i <= visible_; ++i) ShowLine(top_ + i, first_ + i - 1);
     UpdateIndicator();
   }
 
@@ -197,17 +166,29 @@ class Viewer {
     return text;
   }
 
+  // A text row is written into its cells, so every byte of the file shows as
+  // its glyph: a form feed, a bell or an escape in a description file is a
+  // character to read and never acts on the screen. The colours are the
+  // ones PrintAt would have set; the indicator that always follows sets
+  // them and places the cursor as the page's last PrintAt.
+  void ShowLine(int row, int n) {
+    m_.console.SetColor(fg_, bg_);
+    const int fg = m_.console.foreground();
+    const int attr = (m_.console.background() & 15) << 4 | (fg & 15) | ((fg & 16) != 0 ? 0x80 : 0);
+    FastPrint(m_, Shown(n), row, left_ + 1, attr);
+  }
+
   void LineForward() {
     ++first_;
     ScrollRegion(m_, top_ + 1, left_ + 1, bottom_ - 1, right_ - 3, 1, 1, "");
-    PrintAt(m_, bottom_ - 1, left_ + 1, fg_, bg_, Shown(first_ + visible_ - 1));
+    ShowLine(bottom_ - 1, first_ + visible_ - 1);
     UpdateIndicator();
   }
 
   void LineBack() {
     --first_;
     ScrollRegion(m_, top_ + 1, left_ + 1, bottom_ - 1, right_ - 3, 1, -1, "");
-    PrintAt(m_, top_ + 1, left_ + 1, fg_, bg_, Shown(first_));
+    ShowLine(top_ + 1, first_);
     UpdateIndicator();
   }
 
@@ -276,22 +257,68 @@ void ViewTextFile(Machine& m, std::string_view file_name, int capacity, int top,
             visible, width, lines, title, mode);
 }
 
+bool CutTextLines(TextLineCut& cut, std::string_view bytes, LineList& lines) {
+  constexpr char kCtrlZ = '\x1A';
+  const int capacity = static_cast<int>(std::min<std::size_t>(lines.size(), 32767));
+  for (const char c : bytes) {
+    if (cut.ended) break;
+    if (cut.after_cr) {
+      cut.after_cr = false;
+      if (c == '\n') continue;
+    }
+    if (c == kCtrlZ) {
+      cut.ended = true;
+      break;
+    }
+    if (!cut.in_line) {
+      // A byte after the last line the list holds: the file goes on.
+      if (cut.count == capacity) {
+        cut.more = true;
+        cut.ended = true;
+        break;
+      }
+      ++cut.count;
+      lines[static_cast<std::size_t>(cut.count - 1)].clear();
+      cut.in_line = true;
+    }
+    if (c == '\n' || c == '\r') {
+      cut.in_line = false;
+      cut.after_cr = c == '\r';
+      continue;
+    }
+    std::string& line = lines[static_cast<std::size_t>(cut.count - 1)];
+    if (line.size() < kMaxTextLine) line.push_back(c);
+  }
+  return !cut.ended;
+}
+
+std::int16_t CutLineCount(const TextLineCut& cut) {
+  return static_cast<std::int16_t>(cut.more ? -cut.count : cut.count);
+}
+
 void LoadTextLines(Machine& m, std::string_view file_name, std::int16_t& count, LineList& lines) {
   count = 0;
   if (!FileExists(m, file_name)) return;
-  std::ifstream in = OpenTextFile(m, file_name, kAccessError);
-  TextReader reader(in);
-  // An empty file holds no line to show, as a missing one; reading a first
-  // line from it would end the program with "Input past end of file".
-  if (reader.AtEnd()) return;
-  const int capacity = static_cast<int>(std::min<std::size_t>(lines.size(), 32767));
-  for (int i = 1; i <= capacity; ++i) {
-    lines[static_cast<std::size_t>(i - 1)] = reader.ReadLine();
-    count = static_cast<std::int16_t>(i);
-    if (reader.AtEnd()) break;
+  const int fd = OpenRegularFile(m, file_name, kAccessError);
+  // Read in blocks only as far as the list needs: a huge file costs no more
+  // than its first lines. An empty file holds no line to show, as a missing
+  // one; reading a first line from it would end the program with "Input
+  // past end of file".
+  TextLineCut cut;
+  std::string block(1 << 16, '\0');
+  for (;;) {
+    const ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      m.console.Fault("Device I/O error", file_name);
+    }
+    if (n == 0 ||
+        !CutTextLines(cut, std::string_view(block.data(), static_cast<std::size_t>(n)), lines))
+      break;
   }
-  if (in.bad()) m.console.Fault("Device I/O error", file_name);
-  if (!reader.AtEnd()) count = static_cast<std::int16_t>(-count);
+  ::close(fd);
+  count = CutLineCount(cut);
 }
 
 void ViewLines(Machine& m, int top, int left, int text_foreground, int frame_foreground,

@@ -21,6 +21,25 @@ using LineList = std::vector<std::string>;
 void ViewTextFile(Machine& m, std::string_view file_name, int capacity, int top, int left,
                   int text_foreground, int frame_foreground, int background, int frame_style,
                   std::int16_t& count, int visible, int width, std::string_view title, int mode);
+// Cutting a DOS text file into lines as its bytes arrive: a line ends at
+// CR LF, LF or a lone CR, and Ctrl-Z, with which DOS editors end their
+// files, ends the file. Line n is lines[n - 1]; no more lines are taken
+// than the list holds.
+struct TextLineCut {
+  int count = 0;          // lines begun
+  bool in_line = false;   // line `count` has begun and not ended
+  bool after_cr = false;  // it ended at a CR: an LF next is part of that end
+  bool ended = false;     // nothing more to take
+  bool more = false;      // the file goes on past the list's last line
+};
+// A line keeps at most this many bytes, the longest text the suite's
+// strings hold; the rest of it, to its end, is passed over.
+inline constexpr std::size_t kMaxTextLine = 32767;
+// Takes the next bytes of the file; false once the rest no longer matters.
+bool CutTextLines(TextLineCut& cut, std::string_view bytes, LineList& lines);
+// The count LoadTextLines gives for what was cut.
+std::int16_t CutLineCount(const TextLineCut& cut);
+
 // Reads the file's lines into the list. count: 0 no file (or an empty one),
 // c > 0 the number of lines read, -c the list was filled before the end.
 void LoadTextLines(Machine& m, std::string_view file_name, std::int16_t& count, LineList& lines);

@@ -13,5 +13,7 @@ namespace cv3 {
 // program with its DOS error; a name that is no regular file (a folder, a
 // FIFO, a device) or that cannot be opened ends it with `fault`.
 std::ifstream OpenTextFile(Machine& m, std::string_view dos_path, std::string_view fault);
+// The same checks, giving the open descriptor (the caller closes it).
+int OpenRegularFile(Machine& m, std::string_view dos_path, std::string_view fault);
 
 }  // namespace cv3

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -500,6 +501,96 @@ TEST_F(ViewerTest, AutomaticModesScrollALineASecondToTheLastPage) {
     EXPECT_EQ(r.tones.size(), 3u);
     EXPECT_TRUE(Refused(r.tones));
   }
+}
+
+}  // namespace
+}  // namespace cv3
+
+namespace cv3 {
+namespace {
+
+// Every code a PrintText would act on: a bell, a tab, a line feed's kin, a
+// form feed that clears the screen, the cursor moves, an escape.
+const std::string kControls = "a\x07\x08\t\x0B\x0C\x1B[2J\x1C\x1D\x1E\x1Fz";
+
+TEST_F(ViewerTest, ControlCharactersInALineShowAsTheirGlyphs) {
+  std::string text;
+  for (int i = 1; i <= 21; ++i)
+    text += (i == 1 || i == 21 ? kControls : "Line " + std::to_string(i)) + "\r\n";
+  Write("controls.txt", text);
+  // The first page, then Down brings line 21 in at the bottom.
+  for (const bool scrolled : {false, true}) {
+    SCOPED_TRACE(scrolled ? "scrolled in" : "first page");
+    const Viewed v = View("controls.txt", scrolled ? Script().Down().Esc() : Script().Esc());
+    const HeadlessResult& r = v.run;
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kExit) << r.end.message;
+    EXPECT_EQ(r.Text(scrolled ? 22 : 3, 2, 76), Padded(kControls));
+    for (int col = 2; col < 2 + static_cast<int>(kControls.size()); ++col)
+      EXPECT_EQ(r.Attr(scrolled ? 22 : 3, col), kWindow) << col;
+    // The frame and the screen around it stand as they were drawn.
+    EXPECT_EQ(r.Char(2, 1), 201);
+    EXPECT_EQ(r.Char(23, 80), 188);
+    EXPECT_EQ(r.Char(3, 78), 186);
+    EXPECT_EQ(r.screen.At(25, 1), kMarker);
+    EXPECT_EQ(r.Text(scrolled ? 3 : 4, 2, 76), Padded("Line 2"));
+    // The bell in the text rings nothing.
+    EXPECT_TRUE(r.tones.empty());
+  }
+}
+
+TEST_F(ViewerTest, AFifoAsTheFileIsTheFaultReportAtOnce) {
+  const fs::path fifo = root_ / "corv310" / "help" / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Viewed v = View("fifo.txt", Script());
+  EXPECT_EQ(v.run.end.kind, RunEnd::Kind::kFault);
+  EXPECT_EQ(v.run.end.message.substr(0, 22), "Path/File access error");
+}
+
+TEST_F(ViewerTest, HugeLinesAreReadOnlyAsFarAsTheListNeeds) {
+  // 20 MB with no line end: one line, kept to its first 32767 bytes.
+  std::string one(20u << 20, 'x');
+  one[0] = '\x0C';
+  Write("oneline.txt", one);
+  {
+    const Viewed v = View("oneline.txt", Script().Esc());
+    ASSERT_EQ(v.run.end.kind, RunEnd::Kind::kExit) << v.run.end.message;
+    EXPECT_EQ(v.count, 1);
+    EXPECT_EQ(v.run.Text(3, 2, 76), "\x0C" + std::string(75, 'x'));
+  }
+  // A cut line still counts once: the lines after it keep their numbers.
+  std::string cut = std::string(kMaxTextLine + 10, 'y') + "\r\nsecond\r\n";
+  Write("cut.txt", cut);
+  std::int16_t count = 0;
+  LineList lines(5);
+  HeadlessOptions o;
+  o.root = root_.native();
+  RunHeadless(
+      Script(), [&](Machine& m) { LoadTextLines(m, "C:\\corv310\\help\\cut.txt", count, lines); },
+      o);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(lines[0], std::string(kMaxTextLine, 'y'));
+  EXPECT_EQ(lines[1], "second");
+}
+
+// Bytes cut into blocks anywhere give the lines the whole file gives: a
+// CR LF split between two reads is one line end.
+TEST(TextLineCut, BlocksCutAnywhereGiveTheSameLines) {
+  const std::string text =
+      "a\r\nb\r\rc\n\r\nd\x1A"
+      "after";
+  for (std::size_t at = 0; at <= text.size(); ++at) {
+    SCOPED_TRACE(at);
+    TextLineCut cut;
+    LineList lines(10);
+    CutTextLines(cut, std::string_view(text).substr(0, at), lines);
+    CutTextLines(cut, std::string_view(text).substr(at), lines);
+    ASSERT_EQ(CutLineCount(cut), 6);
+    EXPECT_EQ(LineList(lines.begin(), lines.begin() + 6), (LineList{"a", "b", "", "c", "", "d"}));
+  }
+  TextLineCut cut;
+  LineList two(2);
+  EXPECT_FALSE(CutTextLines(cut, "a\r\nb\r\nc", two));
+  EXPECT_EQ(CutLineCount(cut), -2);
 }
 
 }  // namespace
