@@ -184,8 +184,14 @@ int LeftReleases(Run& r) { return Service(r, kMouseReleaseCount, kMouseLeft); }
 void HidePointer(Run& r) { Service(r, kMouseHide); }
 void ShowPointer(Run& r) { Service(r, kMouseShow); }
 
+// A key, a focus-out or a new press ends the wait too: a terminal that lost
+// the release must not leave the menus deaf to the keyboard.
 void WaitButtonsUp(Run& r) {
-  while (ReadPointer(r).buttons != 0) r.machine.pc.WaitInput(-1, WaitKind::kInput);
+  const Mouse& mouse = r.machine.pc.mouse;
+  const std::uint32_t mark = mouse.interruptions();
+  while (ReadPointer(r).buttons != 0 && mouse.interruptions() == mark) {
+    r.machine.pc.WaitInput(-1, WaitKind::kInput);
+  }
 }
 
 // --- Drawing ----------------------------------------------------------------

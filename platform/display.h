@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,8 @@ class Display {
   virtual void Restore() {}
   // Writes raw bytes to the terminal itself (the speaker's bell and tones).
   virtual void WriteRaw(std::string_view /*bytes*/) {}
+  // The text (CP437 bytes) of the oldest kPaste event handed out by Wait.
+  virtual std::string TakePaste() { return {}; }
 };
 
 }  // namespace cv3

@@ -15,8 +15,7 @@ std::string StderrText(std::string_view text) {
   out.reserve(text.size());
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
-    // The backslash is escaped too, so an escape in the output is always ours.
-    if (byte < 32 || byte > 126 || byte == '\\') {
+    if (byte < 32 || byte > 126) {
       char buf[5];
       std::snprintf(buf, sizeof buf, "\\x%02X", byte);
       out += buf;

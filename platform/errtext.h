@@ -7,8 +7,10 @@
 
 namespace cv3 {
 
-// Control bytes, bytes above 126 and the backslash become \xNN; the result is
-// cut at 200 characters of the original text, with "..." where it was cut.
+// Control bytes and bytes above 126 become \xNN; the result is cut at 200
+// characters of the original text, with "..." where it was cut. The backslash
+// stays as it is: the suite's paths are DOS paths, and "c:\cv3.cfg" must read
+// as the user typed it.
 std::string StderrText(std::string_view text);
 
 }  // namespace cv3

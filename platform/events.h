@@ -20,6 +20,7 @@ enum class EventType : std::uint8_t {
   kCursorReport,      // CSI row;col R, the reply that ends the input drain
   kKittyFlags,        // CSI ? flags u, the reply to the kitty protocol probe
   kDeviceAttributes,  // CSI ? ... c, the primary device attributes reply
+  kPaste,             // a bracketed paste; value: its length in CP437 bytes
 };
 
 enum class MouseAction : std::uint8_t { kPress, kRelease, kMotion };

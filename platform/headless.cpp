@@ -26,7 +26,7 @@ RunEnd RunToEnd(const std::function<void()>& body) {
 }
 
 Script& Script::Events(std::vector<InputEvent> events) {
-  steps.push_back(Step{std::move(events), 0});
+  steps.push_back(Step{std::move(events), 0, {}});
   return *this;
 }
 Script& Script::Key(std::uint8_t ch) { return Events({KeyEvent(ch, 0)}); }
@@ -57,10 +57,28 @@ Script& Script::Bytes(std::string_view bytes) {
   std::vector<InputEvent> events;
   decoder.Feed(bytes, events);
   decoder.Expire(events);
-  return Events(std::move(events));
+  Step step{std::move(events), 0, {}};
+  for (const InputEvent& e : step.events) {
+    if (e.type == EventType::kPaste) step.pastes.push_back(decoder.TakePaste());
+  }
+  steps.push_back(std::move(step));
+  return *this;
+}
+Script& Script::Paste(std::string_view text) {
+  InputEvent e = EventOf(EventType::kPaste);
+  e.value = static_cast<int>(text.size());
+  steps.push_back(Step{{e}, 0, {std::string(text)}});
+  return *this;
+}
+
+std::string HeadlessDisplay::TakePaste() {
+  if (pastes_.empty()) return {};
+  std::string text = std::move(pastes_.front());
+  pastes_.pop_front();
+  return text;
 }
 Script& Script::Wait(std::int64_t ms) {
-  steps.push_back(Step{{}, ms});
+  steps.push_back(Step{{}, ms, {}});
   return *this;
 }
 
@@ -103,8 +121,9 @@ void HeadlessDisplay::Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<
       consecutive_polls_ = 0;
     }
     if (!script_.steps.empty()) {
-      out.insert(out.end(), script_.steps.front().events.begin(),
-                 script_.steps.front().events.end());
+      Script::Step& step = script_.steps.front();
+      out.insert(out.end(), step.events.begin(), step.events.end());
+      for (std::string& text : step.pastes) pastes_.push_back(std::move(text));
       script_.steps.pop_front();
       return;
     }

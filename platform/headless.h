@@ -43,6 +43,7 @@ class Script {
   struct Step {
     std::vector<InputEvent> events;  // empty: a wait
     std::int64_t wait_ms = 0;
+    std::vector<std::string> pastes;  // the texts of the step's kPaste events
   };
 
   Script& Key(std::uint8_t ch);
@@ -71,6 +72,8 @@ class Script {
   }
   // Raw terminal bytes, through the real decoder.
   Script& Bytes(std::string_view bytes);
+  // A bracketed paste of text (CP437 bytes), as one event.
+  Script& Paste(std::string_view text);
   // The user does nothing for ms.
   Script& Wait(std::int64_t ms);
   // Any events at once (one step).
@@ -90,6 +93,7 @@ class HeadlessDisplay final : public Display {
   void Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<InputEvent>& out) override;
   std::optional<std::uint8_t> ShiftState() override { return shift_state; }
   bool CanShowRows(int rows) override { return rows <= max_rows; }
+  std::string TakePaste() override;
 
   bool ScriptDone() const { return script_.steps.empty(); }
 
@@ -105,6 +109,7 @@ class HeadlessDisplay final : public Display {
   VirtualClock& clock_;
   Script script_;
   std::optional<std::int64_t> step_end_;
+  std::deque<std::string> pastes_;
   std::int64_t idle_after_end_ms_ = 0;
   int consecutive_polls_ = 0;
 };

@@ -23,6 +23,9 @@
 //   the releases of buttons it saw down.
 // - The NUL byte (Ctrl+@, Ctrl+Space on most terminals) is the PC's Ctrl+2 key,
 //   code 0 with scan 3.
+// - A bracketed paste (CSI 200 ~ ... CSI 201 ~) is one event, never keys: its
+//   text is kept apart for the line input. A paste whose end never comes ends
+//   at Expire with what it had.
 
 namespace cv3 {
 
@@ -36,6 +39,8 @@ constexpr std::uint8_t kEsc = 0x1b;
 // so no input grows memory.
 constexpr std::size_t kMaxSequence = 64;
 constexpr std::uint8_t kNulScan = 3;  // the PC's code 0 key (Ctrl+2)
+constexpr std::string_view kPasteBegin = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // kitty keyboard protocol key codes.
 constexpr int kKittyLeftAlt = 57443;
@@ -758,11 +763,69 @@ std::size_t DecodeToken(std::string_view s, bool at_end, Events& out) {
 
 }  // namespace
 
+void KeyDecoder::AddPasteBytes(std::string_view bytes) {
+  const std::size_t room = kMaxPasteBytes - std::min(paste_.size(), kMaxPasteBytes);
+  paste_.append(bytes.substr(0, std::min(room, bytes.size())));
+}
+
+void KeyDecoder::FinishPaste(std::vector<InputEvent>& out) {
+  in_paste_ = false;
+  const std::string_view s(paste_);
+  std::string text;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (At(s, i) < 0x80) {
+      // Control codes stay: the line input decides what a line end means.
+      if (At(s, i) != 0x7f) text.push_back(s[i]);
+      ++i;
+      continue;
+    }
+    const Utf8 u = DecodeUtf8(s, i, true);
+    if (u.ok) {
+      if (const std::uint8_t c = ToCp437(u.cp)) text.push_back(static_cast<char>(c));
+    }
+    i += u.used;
+  }
+  paste_.clear();
+  if (pastes_.size() >= kMaxPastesKept) pastes_.pop_front();
+  InputEvent e = EventOf(EventType::kPaste);
+  e.value = static_cast<int>(text.size());
+  pastes_.push_back(std::move(text));
+  out.push_back(e);
+}
+
+std::string KeyDecoder::TakePaste() {
+  if (pastes_.empty()) return {};
+  std::string text = std::move(pastes_.front());
+  pastes_.pop_front();
+  return text;
+}
+
 void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
   pending_.append(bytes);
   const std::string_view s(pending_);
   std::size_t pos = 0;
   while (pos < s.size()) {
+    if (in_paste_) {
+      const std::size_t end = s.find(kPasteEnd, pos);
+      if (end == std::string_view::npos) {
+        // Keep back a tail that may be the start of the end marker.
+        std::size_t keep = std::min(kPasteEnd.size() - 1, s.size() - pos);
+        while (keep > 0 && s.substr(s.size() - keep) != kPasteEnd.substr(0, keep)) --keep;
+        AddPasteBytes(s.substr(pos, s.size() - keep - pos));
+        pos = s.size() - keep;
+        break;
+      }
+      AddPasteBytes(s.substr(pos, end - pos));
+      pos = end + kPasteEnd.size();
+      FinishPaste(out);
+      continue;
+    }
+    if (s.substr(pos, kPasteBegin.size()) == kPasteBegin) {
+      in_paste_ = true;
+      pos += kPasteBegin.size();
+      continue;
+    }
     const std::size_t used = DecodeToken(s.substr(pos), false, out);
     if (used == 0) break;
     pos += used;
@@ -774,6 +837,12 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
 }
 
 void KeyDecoder::Expire(std::vector<InputEvent>& out) {
+  if (in_paste_) {
+    AddPasteBytes(pending_);
+    pending_.clear();
+    FinishPaste(out);
+    return;
+  }
   const std::string_view s(pending_);
   std::size_t pos = 0;
   while (pos < s.size()) pos += DecodeToken(s.substr(pos), true, out);

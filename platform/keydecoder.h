@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,26 @@ class KeyDecoder {
   // Esc becomes the Esc key; a cut-off sequence is given up as Esc and keys.
   void Expire(std::vector<InputEvent>& out);
   bool HasPending() const { return !pending_.empty(); }
+  // Inside a bracketed paste whose end marker has not come yet.
+  bool InPaste() const { return in_paste_; }
+  // The text of the oldest paste reported (a kPaste event), as CP437 bytes,
+  // control codes kept; pastes are taken in the order of their events.
+  std::string TakePaste();
+  // Forgets pastes whose events were dropped unread (the drain at exit).
+  void ForgetPastes() { pastes_.clear(); }
+
+  // A paste keeps at most this many of its bytes; the rest is swallowed.
+  static constexpr std::size_t kMaxPasteBytes = 4096;
+  static constexpr std::size_t kMaxPastesKept = 8;
 
  private:
+  void AddPasteBytes(std::string_view bytes);
+  void FinishPaste(std::vector<InputEvent>& out);
+
   std::string pending_;
+  bool in_paste_ = false;
+  std::string paste_;  // the raw bytes of the paste being read
+  std::deque<std::string> pastes_;
 };
 
 }  // namespace cv3

@@ -25,12 +25,20 @@ void Mouse::Accept(const InputEvent& e) {
   const int b = DriverButton(e.button);
   if (b < 0) return;
   if (e.action == MouseAction::kPress) {
+    // A press of a button already down: its release was lost.
+    if (buttons_ & (1 << b)) ++interruptions_;
     if (!(buttons_ & (1 << b))) ++presses_[b];
     buttons_ |= 1 << b;
   } else if (e.action == MouseAction::kRelease) {
     if (buttons_ & (1 << b)) ++releases_[b];
     buttons_ &= ~(1 << b);
   }
+}
+
+void Mouse::LoseButtons() {
+  if (buttons_ == 0) return;
+  buttons_ = 0;
+  ++interruptions_;
 }
 
 void Mouse::Service(std::int16_t& a, std::int16_t& b, std::int16_t& c, std::int16_t& d) {

@@ -26,6 +26,15 @@ class Mouse {
  public:
   // Takes one SGR report (button 0 left, 1 middle, 2 right).
   void Accept(const InputEvent& event);
+  // A terminal can lose a release report. A key or a focus-out while buttons
+  // are down lets them go, with no release counted (nothing was clicked), so
+  // a lost release never leaves a program waiting for it; a later stray
+  // release is ignored as any release of a button not down is.
+  void LoseButtons();
+  // Counts what ends a wait for the buttons to go up besides their release:
+  // buttons let go by LoseButtons, and a new press of a button already down
+  // (its release was lost). A press of another button is a real chord.
+  std::uint32_t interruptions() const { return interruptions_; }
   // One driver call: the service in a, operands in b, c, d; results written back.
   // Without a driver the registers come back unchanged.
   void Service(std::int16_t& a, std::int16_t& b, std::int16_t& c, std::int16_t& d);
@@ -38,6 +47,7 @@ class Mouse {
 
  private:
   int buttons_ = 0;
+  std::uint32_t interruptions_ = 0;
   int col_ = 1;
   int row_ = 1;
   // The driver's show counter: visible when above 0, hide lowers it.

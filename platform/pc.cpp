@@ -10,6 +10,8 @@ namespace cv3 {
 namespace {
 // The Linux console's shift state is polled this often while waiting.
 constexpr std::int64_t kShiftPollMs = 40;
+// More than any line holds, so the line input sees that a paste was cut.
+constexpr std::size_t kMaxPasteKept = 1024;
 }  // namespace
 
 bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
@@ -36,11 +38,23 @@ bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
   display.Wait(until, kind, events_);
   now = clock.MonotonicMs();
   bool dropped = false;
+  bool refused_paste = false;
   for (const InputEvent& e : events_) {
     if (e.type == EventType::kMouse) {
       mouse.Accept(e);
       continue;
     }
+    if (e.type == EventType::kPaste) {
+      std::string text = display.TakePaste();
+      // Several pastes before the line input looks: one line holds them.
+      if (line_input_waiting && paste_.size() < kMaxPasteKept) {
+        paste_ += text.substr(0, kMaxPasteKept - paste_.size());
+      } else if (!line_input_waiting) {
+        refused_paste = true;
+      }
+      continue;
+    }
+    if (e.type == EventType::kKey || e.type == EventType::kFocusOut) mouse.LoseButtons();
     if (e.type == EventType::kKey && e.ch == 3 && !(e.mods & kModAlt)) {
       // Ctrl-C and Ctrl-Break end the program, as Ctrl-Break did on the PC.
       throw ProgramEnd{ProgramEnd::Kind::kExit, 130, {}, {}};
@@ -54,7 +68,7 @@ bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
   } else if (kind != WaitKind::kSleep) {
     unseen_input_ = false;
   }
-  if (dropped) speaker.Play(kFullBufferBeep.frequency, kFullBufferBeep.ms, now);
+  if (dropped || refused_paste) speaker.Play(kFullBufferBeep.frequency, kFullBufferBeep.ms, now);
   return !events_.empty();
 }
 

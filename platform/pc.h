@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -39,6 +40,9 @@ class Pc {
   void PlayTone(int frequency, int ms);
 
   bool AltHeld() { return keyboard.AltHeld(clock.MonotonicMs()); }
+  // The text of the paste that came while a line input waited, taken once.
+  std::string TakePaste() { return std::exchange(paste_, {}); }
+
   // Sets the PC date and time (the suite's clock offset) and keeps the
   // offset in clock_file, when there is one, for the suite's other programs.
   // An offset that cannot be kept stays in force for this program, and the
@@ -50,6 +54,9 @@ class Pc {
   std::vector<std::string> EndNotes() const;
 
   std::string clock_file;
+  // A line input waits for its line: a paste goes to it; at any other time a
+  // paste is refused with one beep, never typed as keys.
+  bool line_input_waiting = false;
 
   Screen screen;
   Keyboard keyboard;
@@ -63,6 +70,7 @@ class Pc {
   std::vector<InputEvent> events_;
   bool unseen_input_ = false;
   std::string clock_note_;
+  std::string paste_;
 };
 
 }  // namespace cv3

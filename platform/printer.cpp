@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/errtext.h"
@@ -111,11 +112,17 @@ std::uint8_t FilePrinter::Status() {
 
 std::optional<std::string> FilePrinter::Write(std::string_view bytes) {
   const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return std::string("Device fault");
+  if (fd < 0) {
+    why_ = std::strerror(errno);
+    return std::string("Device fault");
+  }
   const bool ok = WriteAll(fd, bytes);
   const int error = errno;
   close(fd);
-  if (!ok) return std::string(error == ENOSPC ? "Out of paper" : "Device fault");
+  if (!ok) {
+    why_ = std::strerror(error);
+    return std::string(error == ENOSPC ? "Out of paper" : "Device fault");
+  }
   return std::nullopt;
 }
 
@@ -172,6 +179,10 @@ void LpPrinter::Flush() {
   fault_pending_ = true;
 }
 
+std::string LpPrinter::FaultDetail() const {
+  return "printing to lp" + (dest_.empty() ? std::string() : ":" + dest_) + ": " + failure_;
+}
+
 std::string LpPrinter::EndNote() const {
   if (failure_.empty()) return {};
   const std::string dest = dest_.empty() ? "the default destination" : StderrText(dest_);
@@ -192,10 +203,17 @@ std::uint8_t DevicePrinter::Status() {
 
 std::optional<std::string> DevicePrinter::Write(std::string_view bytes) {
   const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return PrinterFault(Status());
+  if (fd < 0) {
+    why_ = std::strerror(errno);
+    return PrinterFault(Status());
+  }
   const bool ok = WriteAll(fd, bytes);
+  const int error = errno;
   close(fd);
-  if (!ok) return PrinterFault(Status());
+  if (!ok) {
+    why_ = std::strerror(error);
+    return PrinterFault(Status());
+  }
   return std::nullopt;
 }
 

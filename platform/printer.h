@@ -34,6 +34,9 @@ class PrinterPort {
   // Lets a gathered job go when it has waited long enough, or at once (end).
   virtual void Tick(std::int64_t /*now_ms*/) {}
   virtual void Flush() {}
+  // Where the last failed write went and why, for the fault report's line on
+  // standard error ("printing to file:/x/printer.txt: Is a directory").
+  virtual std::string FaultDetail() const { return {}; }
   // What the user must be told when the program ends (a job that was lost),
   // escaped for standard error; empty when nothing.
   virtual std::string EndNote() const { return {}; }
@@ -47,10 +50,12 @@ class FilePrinter final : public PrinterPort {
   explicit FilePrinter(std::string path) : path_(std::move(path)) {}
   std::uint8_t Status() override;
   std::optional<std::string> Write(std::string_view bytes) override;
+  std::string FaultDetail() const override { return "printing to file:" + path_ + ": " + why_; }
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
+  std::string why_;  // the system's text for the last failed write
 };
 
 // A job that lp refuses is not dropped silently: the next print-out is the
@@ -64,6 +69,7 @@ class LpPrinter final : public PrinterPort {
   std::optional<std::string> Write(std::string_view bytes) override;
   void Tick(std::int64_t now_ms) override;
   void Flush() override;
+  std::string FaultDetail() const override;
   std::string EndNote() const override;
 
  private:
@@ -79,9 +85,11 @@ class DevicePrinter final : public PrinterPort {
   explicit DevicePrinter(std::string path) : path_(std::move(path)) {}
   std::uint8_t Status() override;
   std::optional<std::string> Write(std::string_view bytes) override;
+  std::string FaultDetail() const override { return "printing to device:" + path_ + ": " + why_; }
 
  private:
   std::string path_;
+  std::string why_;
 };
 
 // The headless machine's printer: output kept in memory, status settable.

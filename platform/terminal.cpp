@@ -4,6 +4,7 @@
 #include <linux/tiocl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,9 +24,15 @@ namespace {
 // Modes entered at start: alternate screen, cursor hidden, autowrap off (so
 // the bottom-right cell is written without scrolling), SGR mouse (press and
 // release, motion while a button is held, SGR coordinates), focus reports,
-// bracketed paste off (a paste arrives as typed keys, as on the PC).
+// bracketed paste (a paste goes whole to the line input, never through the
+// key buffer), and xterm's "meta sends escape" and "alt sends escape", saved
+// first (XTSAVE) so the restore can give the user's own back (XTRESTORE):
+// without them a stock xterm sends Alt+S as the eighth-bit character.
+// Terminals that know none of these ignore them.
 constexpr std::string_view kEnterModes =
-    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?1004h\x1b[?2004l";
+    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?1004h\x1b[?2004h";
+constexpr std::string_view kSaveAltModes = "\x1b[?1036;1039s";
+constexpr std::string_view kAltSendsEscape = "\x1b[?1036h\x1b[?1039h";
 // The kitty keyboard query, then primary device attributes: every terminal
 // answers the second, so its reply ends the wait, and a kitty reply before
 // it confirms the protocol.
@@ -35,6 +42,11 @@ constexpr std::string_view kKittyProbe = "\x1b[?u\x1b[c";
 constexpr std::string_view kKittyPush = "\x1b[>27u";
 constexpr int kProbeWaitMs = 300;
 constexpr int kDrainWaitMs = 200;
+// A paste whose end marker has not come after this long without a byte ends
+// with what it has (a paste arrives in one burst, but a slow link pauses).
+constexpr int kPasteGapMs = 500;
+// Ctrl-Z, read as a key because ISIG is off.
+constexpr std::uint8_t kSuspendKey = 26;
 
 // SIGWINCH only has to interrupt ppoll; the size is read afresh after it.
 void OnWinch(int) {}
@@ -51,7 +63,7 @@ std::string TerminalRestoreSequence(bool kitty, bool linux_console) {
   // open, which would swallow the start of what follows.
   std::string s = "\x18\x1b[?2026l";
   if (kitty) s += "\x1b[<u";  // the flags live on the alternate screen's stack
-  s += "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1004l\x1b[?7h\x1b[0m";
+  s += "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1004l\x1b[?2004l\x1b[?1036;1039r\x1b[?7h\x1b[0m";
   s += linux_console ? "\x1b[?0c" : "\x1b[0 q";
   s += "\x1b[?25h\x1b[?1049l";
   // The Linux console's bell pitch and length back to their defaults.
@@ -97,12 +109,24 @@ std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* er
   // SIGWINCH is held except inside ppoll, so a resize can only interrupt the
   // wait, never a write. The handler goes in before the size is read, so no
   // resize is missed.
-  sigset_t winch;
-  sigemptyset(&winch);
-  sigaddset(&winch, SIGWINCH);
-  pthread_sigmask(SIG_BLOCK, &winch, &t->original_mask_);
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGWINCH);
+  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, SIGCONT);
+  pthread_sigmask(SIG_BLOCK, &held, &t->original_mask_);
   t->wait_mask_ = t->original_mask_;
+  sigaddset(&t->wait_mask_, SIGTSTP);
+  sigaddset(&t->wait_mask_, SIGCONT);
   sigdelset(&t->wait_mask_, SIGWINCH);
+  sigset_t job;
+  sigemptyset(&job);
+  sigaddset(&job, SIGTSTP);
+  sigaddset(&job, SIGCONT);
+  t->job_fd_ = signalfd(-1, &job, SFD_NONBLOCK | SFD_CLOEXEC);
+  struct sigaction tstp {};
+  sigaction(SIGTSTP, nullptr, &tstp);
+  t->job_control_ = tstp.sa_handler != SIG_IGN;
   struct sigaction sa {};
   sa.sa_handler = OnWinch;
   sigemptyset(&sa.sa_mask);
@@ -120,15 +144,18 @@ std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* er
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  t->raw_ = raw;
   if (tcsetattr(options.in_fd, TCSADRAIN, &raw) != 0) {
     const int e = errno;
     DisarmRestore();
     sigaction(SIGWINCH, &t->original_winch_, nullptr);
     pthread_sigmask(SIG_SETMASK, &t->original_mask_, nullptr);
+    if (t->job_fd_ >= 0) close(t->job_fd_);
+    t->job_fd_ = -1;
     t->restored_ = true;
     return fail(std::string("cannot set the terminal to raw mode: ") + std::strerror(e));
   }
-  t->WriteAll(kEnterModes);
+  t->WriteAll(std::string(kEnterModes) + std::string(kSaveAltModes) + std::string(kAltSendsEscape));
   // The Linux console has no kitty protocol; do not make it wait for a reply.
   if (!t->linux_console_) t->ProbeKitty();
   if (t->kitty_) {
@@ -178,7 +205,9 @@ bool Terminal::WriteAll(std::string_view bytes) {
 }
 
 bool Terminal::ReadInput(int timeout_ms, std::vector<InputEvent>& out, bool* interrupted) {
-  pollfd p{options_.in_fd, POLLIN, 0};
+  // The job-control signals only interrupt the program's own waits.
+  pollfd p[2] = {{options_.in_fd, POLLIN, 0}, {job_fd_, POLLIN, 0}};
+  const nfds_t count = interrupted && job_fd_ >= 0 ? 2 : 1;
   timespec ts{};
   timespec* tsp = nullptr;
   if (timeout_ms >= 0) {
@@ -186,19 +215,32 @@ bool Terminal::ReadInput(int timeout_ms, std::vector<InputEvent>& out, bool* int
     ts.tv_nsec = static_cast<long>(timeout_ms % 1000) * 1000000;
     tsp = &ts;
   }
-  const int r = ppoll(&p, 1, tsp, &wait_mask_);
+  const int r = ppoll(p, count, tsp, &wait_mask_);
   if (r < 0) {
     if (errno == EINTR && interrupted) *interrupted = true;
     return true;
   }
   if (r == 0) return true;
+  if (count == 2 && (p[1].revents & POLLIN)) *interrupted = true;
+  if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
   char buf[4096];
   const ssize_t n = read(options_.in_fd, buf, sizeof buf);
   if (n > 0) {
+    last_read_ms_ = clock_.MonotonicMs();
     decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), out);
     return true;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (n < 0 && errno == EIO) {
+    // A read from the background where SIGTTIN cannot stop us (ignored, or
+    // no shell to stop for) fails too: that is no hang-up. Wait to be
+    // brought back instead of ending or spinning.
+    const pid_t foreground = tcgetpgrp(options_.in_fd);
+    if (foreground > 0 && foreground != getpgrp()) {
+      poll(nullptr, 0, 100);
+      return true;
+    }
+  }
   return false;  // end of input, or the terminal hung up (EIO)
 }
 
@@ -245,7 +287,11 @@ void Terminal::Wait(std::int64_t deadline_ms, WaitKind, std::vector<InputEvent>&
   for (;;) {
     std::int64_t now = clock_.MonotonicMs();
     std::int64_t until = deadline_ms;
-    if (decoder_.HasPending()) {
+    if (decoder_.InPaste()) {
+      const std::int64_t paste_at = last_read_ms_ + kPasteGapMs;
+      until = until < 0 ? paste_at : std::min(until, paste_at);
+      esc_since_ms_ = -1;
+    } else if (decoder_.HasPending()) {
       if (esc_since_ms_ < 0) esc_since_ms_ = now;
       const std::int64_t esc_at = esc_since_ms_ + options_.esc_delay_ms;
       until = until < 0 ? esc_at : std::min(until, esc_at);
@@ -263,13 +309,27 @@ void Terminal::Wait(std::int64_t deadline_ms, WaitKind, std::vector<InputEvent>&
     }
     out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(), IsReply),
               out.end());
-    if (interrupted) {
+    bool suspend = false;
+    if (job_control_) {
+      const auto is_suspend = [](const InputEvent& e) {
+        return e.type == EventType::kKey && e.ch == kSuspendKey && !(e.mods & kModAlt);
+      };
+      const auto from = out.begin() + static_cast<std::ptrdiff_t>(before);
+      suspend = std::find_if(from, out.end(), is_suspend) != out.end();
+      out.erase(std::remove_if(from, out.end(), is_suspend), out.end());
+    }
+    if (suspend) Suspend();
+    if (interrupted) TakeJobSignals();
+    if (interrupted || suspend) {
+      // A resize, or back from a stop: the whole screen is drawn again.
       ReadSize();
       renderer_.Resize(columns_, rows_);
       return;
     }
     now = clock_.MonotonicMs();
-    if (!decoder_.HasPending()) {
+    if (decoder_.InPaste()) {
+      if (now >= last_read_ms_ + kPasteGapMs) decoder_.Expire(out);
+    } else if (!decoder_.HasPending()) {
       esc_since_ms_ = -1;
     } else if (esc_since_ms_ >= 0 && now >= esc_since_ms_ + options_.esc_delay_ms) {
       decoder_.Expire(out);
@@ -296,6 +356,67 @@ void Terminal::Drain() {
                  [](const InputEvent& e) { return e.type == EventType::kCursorReport; });
   std::vector<InputEvent> events;
   decoder_.Expire(events);
+  decoder_.ForgetPastes();
+}
+
+void Terminal::EnterModes(bool save_alt_modes) {
+  tcsetattr(options_.in_fd, TCSADRAIN, &raw_);
+  std::string modes(kEnterModes);
+  if (save_alt_modes) modes += kSaveAltModes;
+  modes += kAltSendsEscape;
+  if (kitty_) modes += kKittyPush;
+  WriteAll(modes);
+  ArmRestore(options_.in_fd, options_.out_fd, original_,
+             TerminalRestoreSequence(kitty_, linux_console_));
+  renderer_.Invalidate();
+}
+
+void Terminal::Suspend() {
+  Drain();
+  WriteAll(TerminalRestoreSequence(kitty_, linux_console_));
+  tcsetattr(options_.in_fd, TCSADRAIN, &original_);
+  // While stopped, a signal that ends us finds the terminal restored.
+  DisarmRestore();
+  // The session leader has no shell to give the terminal to (a terminal
+  // emulator started us): there the stop would never end, and the kernel
+  // drops it anyway, so the program carries on at once.
+  if (getsid(0) != getpid()) {
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    // SIGTSTP is at its default action (we read it through job_fd_, never
+    // handle it): let one through, and the stop happens here until SIGCONT.
+    raise(SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
+    pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
+  }
+  // The SIGCONT that woke us is this stop's own.
+  signalfd_siginfo info{};
+  while (job_fd_ >= 0 && read(job_fd_, &info, sizeof info) == sizeof info) {
+  }
+  EnterModes(true);
+}
+
+bool Terminal::TakeJobSignals() {
+  if (job_fd_ < 0) return false;
+  bool stop = false;
+  bool resumed = false;
+  signalfd_siginfo info{};
+  while (read(job_fd_, &info, sizeof info) == sizeof info) {
+    if (info.ssi_signo == SIGTSTP) stop = true;
+    if (info.ssi_signo == SIGCONT) resumed = true;
+  }
+  if (stop) {
+    Suspend();
+    return true;
+  }
+  if (resumed) {
+    // Stopped by a signal we cannot catch (SIGSTOP): our modes were never
+    // given back, so they are not saved again, only set again.
+    EnterModes(false);
+    return true;
+  }
+  return false;
 }
 
 void Terminal::Restore() {
@@ -307,6 +428,8 @@ void Terminal::Restore() {
   DisarmRestore();
   // Back to the signal state found, so an exec'd program gets its SIGWINCH.
   sigaction(SIGWINCH, &original_winch_, nullptr);
+  if (job_fd_ >= 0) close(job_fd_);
+  job_fd_ = -1;
   pthread_sigmask(SIG_SETMASK, &original_mask_, nullptr);
 }
 

@@ -58,6 +58,7 @@ class Terminal final : public Display {
   // reply or 200 ms) so late mouse reports do not reach the shell.
   void Restore() override;
   void WriteRaw(std::string_view bytes) override;
+  std::string TakePaste() override { return decoder_.TakePaste(); }
 
   bool IsLinuxConsole() const { return linux_console_; }
   bool KittyKeyboard() const { return kitty_; }
@@ -77,9 +78,19 @@ class Terminal final : public Display {
   void ReadUntilReply(int wait_ms, const std::function<bool(const InputEvent&)>& take);
   void ProbeKitty();
   void Drain();
+  // Raw mode and every mode of the start; save_alt_modes: XTSAVE first (not
+  // after a stop we did not restore for, when ours are still set).
+  void EnterModes(bool save_alt_modes);
+  // Ctrl-Z or SIGTSTP: restores the terminal as an exit does, stops until
+  // SIGCONT, then enters the modes again for a full repaint.
+  void Suspend();
+  // The job-control signals that have come (SIGTSTP, SIGCONT) are acted on;
+  // true when the screen must be repainted.
+  bool TakeJobSignals();
 
   Options options_;
   termios original_{};
+  termios raw_{};
   bool linux_console_ = false;
   bool kitty_ = false;
   bool restored_ = true;  // until Open has entered the modes
@@ -93,6 +104,13 @@ class Terminal final : public Display {
   sigset_t original_mask_{};
   sigset_t wait_mask_{};  // the mask inside ppoll: SIGWINCH let through
   struct sigaction original_winch_ {};
+  // SIGTSTP and SIGCONT are held and read from this descriptor, so a stop
+  // asked for from outside is acted on between two frames, never inside one.
+  int job_fd_ = -1;
+  // The parent left SIGTSTP at its default: there is job control to give
+  // the terminal back to.
+  bool job_control_ = false;
+  std::int64_t last_read_ms_ = 0;
   std::string frame_;
 };
 

@@ -3,12 +3,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/errtext.h"
+
 namespace cv3 {
 
 namespace {
 constexpr std::uint8_t kBell = 7, kTab = 9, kLineFeed = 10, kHome = 11, kFormFeed = 12,
                        kReturn = 13, kRight = 28, kLeft = 29, kUp = 30, kDown = 31;
 constexpr int kMaxInputLength = 255;
+// A paste cut at the line's length cap is told with one beep, as a key the
+// full key buffer drops is.
+constexpr Tone kCutPasteBeep = Pc::kFullBufferBeep;
 
 std::string TwoDigits(int v) {
   char b[8];
@@ -188,6 +193,37 @@ void Console::BackOneCell() {
   }
 }
 
+namespace {
+
+// Marks the line input as waiting for as long as its wait lasts, however the
+// wait ends.
+struct LineWait {
+  explicit LineWait(Pc& pc) : pc(pc) { pc.line_input_waiting = true; }
+  ~LineWait() { pc.line_input_waiting = false; }
+  LineWait(const LineWait&) = delete;
+  LineWait& operator=(const LineWait&) = delete;
+  Pc& pc;
+};
+
+}  // namespace
+
+bool Console::TypePaste(std::string_view paste, std::string& line) {
+  // A paste is one line: a line end or a tab in it is a blank, and the line
+  // end that copying a line brings along is dropped. Other control codes are
+  // not typed; the paste never ends the line by itself.
+  while (!paste.empty() && (paste.back() == '\r' || paste.back() == '\n')) paste.remove_suffix(1);
+  for (std::size_t i = 0; i < paste.size(); ++i) {
+    auto ch = static_cast<std::uint8_t>(paste[i]);
+    if (ch == kReturn && i + 1 < paste.size() && paste[i + 1] == '\n') ++i;  // CR LF: one end
+    if (ch == kReturn || ch == kLineFeed || ch == kTab) ch = ' ';
+    if (ch < 32) continue;
+    if (static_cast<int>(line.size()) >= kMaxInputLength) return false;
+    line.push_back(static_cast<char>(ch));
+    PutGlyph(ch);
+  }
+  return true;
+}
+
 InputResult Console::InputValue(std::string_view prompt, InputType type) {
   Screen& s = pc_.screen;
   // The scan code left by a WaitKey of an extended key belongs to that read,
@@ -205,7 +241,17 @@ InputResult Console::InputValue(std::string_view prompt, InputType type) {
     };
     s.cursor_visible = true;
     for (;;) {
-      const std::string code = WaitKeyCode();
+      if (std::string paste = pc_.TakePaste(); !paste.empty()) {
+        if (!TypePaste(paste, line))
+          pc_.speaker.Play(kCutPasteBeep.frequency, kCutPasteBeep.ms, pc_.clock.MonotonicMs());
+        continue;
+      }
+      if (!pending_scan_ && !pc_.keyboard.HasKey()) {
+        const LineWait waiting(pc_);
+        pc_.WaitInput(-1, WaitKind::kInput);
+        continue;
+      }
+      const std::string code = InKey();
       if (code.size() != 1) continue;  // keys without a character do nothing here
       const auto ch = static_cast<std::uint8_t>(code[0]);
       if (ch == kReturn) break;
@@ -313,7 +359,7 @@ bool Console::SetNow(std::string_view text) {
 }
 
 void Console::PrinterText(std::string_view text) {
-  if (auto fault = pc_.printer.Write(text)) Fault(*fault);
+  if (auto fault = pc_.printer.Write(text)) Fault(*fault, pc_.printer.FaultDetail());
 }
 
 void Console::PrinterLine(std::string_view text) {
@@ -343,8 +389,10 @@ void Console::Fault(std::string_view message, std::string_view detail) {
     throw;
   } catch (...) {
   }
+  // The detail can carry a file's text or a path: it reaches standard error
+  // escaped, so it cannot act on the user's terminal.
   std::string text(message);
-  if (!detail.empty()) text += std::string(": ") + std::string(detail);
+  if (!detail.empty()) text += ": " + StderrText(detail);
   throw ProgramEnd{ProgramEnd::Kind::kFault, 1, {}, text};
 }
 

@@ -99,6 +99,9 @@ class Console {
   void NewLine();
   void ScrollUp();
   void BackOneCell();
+  // Types a paste into the line being read; false when the line's length
+  // cap cut it.
+  bool TypePaste(std::string_view paste, std::string& line);
   std::uint8_t Attribute() const { return static_cast<std::uint8_t>((bg_ & 15) << 4 | (fg_ & 15)); }
 
   Pc& pc_;

@@ -72,11 +72,14 @@ void WaitKeyOrMouse(Machine& m, std::int16_t& value) {
     MouseDriver(m, a, b, c, d, 1);
     if (b != 0) {
       const int buttons = b;
+      // Until the release, a key, a focus-out or a new press: a release the
+      // terminal lost must not hold the program for good.
+      const std::uint32_t mark = m.pc.mouse.interruptions();
       for (;;) {
         a = kMouseState;
         b = 0;
         MouseDriver(m, a, b, c, d, 1);
-        if (b == 0) break;
+        if (b == 0 || m.pc.mouse.interruptions() != mark) break;
         m.pc.WaitInput(-1, WaitKind::kInput);
       }
       return finish(512 + buttons);

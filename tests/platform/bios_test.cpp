@@ -298,7 +298,8 @@ TEST(MouseResetService, ResetsTheMouseItFinds) {
 
 TEST(StderrText, EscapesControlsAndHighBytesAndCuts) {
   EXPECT_EQ(StderrText("plain.cfg"), "plain.cfg");
-  EXPECT_EQ(StderrText("a\x1b[2Jb\\\xff"), "a\\x1B[2Jb\\x5C\\xFF");
+  EXPECT_EQ(StderrText("a\x1b[2Jb\\\xff"), "a\\x1B[2Jb\\\\xFF");
+  EXPECT_EQ(StderrText("c:\\cv3.cfg"), "c:\\cv3.cfg");  // DOS paths read as typed
   const std::string long_name(300, 'x');
   EXPECT_EQ(StderrText(long_name), std::string(200, 'x') + "...");
 }

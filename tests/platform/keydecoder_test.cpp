@@ -41,6 +41,8 @@ std::string Show(const InputEvent& e) {
       return "Flags " + std::to_string(e.value);
     case EventType::kDeviceAttributes:
       return "DA";
+    case EventType::kPaste:
+      return "Paste " + std::to_string(e.value);
   }
   return "?";
 }
@@ -222,8 +224,8 @@ TEST(KeyDecoder, Replies) {
 TEST(KeyDecoder, UnknownAndBrokenSequencesAreSwallowedWhole) {
   CheckCases({
       {E + "[99~a" + E + "[1;5X" + E + "[?25hb" + E + "O5z", "K 97, K 98"},
-      {E + "[200~hi" + E + "[201~", "K 104, K 105"},  // bracketed paste
-      {E + "[1;5\rx", "K 13, K 120"},                 // a control byte ends the sequence
+      {E + "[200~hi" + E + "[201~", "Paste 2"},  // bracketed paste: one event
+      {E + "[1;5\rx", "K 13, K 120"},            // a control byte ends the sequence
       {E + "[1" + E + "[A", "X 72"},
       {E + "[" + std::string(61, '0') + "2~", "X 82"},  // just within the bound
       {E + "[" + std::string(62, '0') + "2~z", "K 122"},

@@ -85,7 +85,7 @@ TEST(TerminalScene, BoxFramesControlGlyphsClockAndBottomRightCell) {
   EXPECT_LT(t.raw().find("\x1b[?7l"), t.raw().find("\x1b[?2026h"));
   EXPECT_NE(t.raw().find("\x1b[?1006h"), std::string::npos);
   EXPECT_NE(t.raw().find("\x1b[?1004h"), std::string::npos);
-  EXPECT_NE(t.raw().find("\x1b[?2004l"), std::string::npos);
+  EXPECT_NE(t.raw().find("\x1b[?2004h"), std::string::npos);
   // libvterm has no kitty keyboard protocol: nothing may be pushed.
   EXPECT_EQ(t.raw().find("\x1b[>27u"), std::string::npos);
 

@@ -1,0 +1,40 @@
+// Where a print-out failed and why, for the fault report's line on standard
+// error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/printer.h"
+
+namespace cv3 {
+namespace {
+
+TEST(PrinterFaultDetail, NamesTheDestinationAndTheSystemsText) {
+  const std::string dir = ::testing::TempDir() + "/cv3-printer-dir";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    std::string setting;
+    std::string fault;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"file:" + dir, "Device fault", "printing to file:" + dir + ": Is a directory"},
+      {"file:" + dir + "/no/such/printer.txt", "Device fault",
+       "printing to file:" + dir + "/no/such/printer.txt: No such file or directory"},
+      {"device:" + dir, "Device fault", "printing to device:" + dir + ": Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    std::unique_ptr<PrinterPort> port = MakePrinter(c.setting, "/nonexistent");
+    const auto fault = port->Write("2+3 = 5\r\n");
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(*fault, c.fault);
+    EXPECT_EQ(port->FaultDetail(), c.detail);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace cv3
