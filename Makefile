@@ -6,11 +6,14 @@ REL := build/release
 TST := build/test
 BENCH := build/bench
 SUITE := build/suite
-DEBS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev mtools dosfstools faketime units
+DEBS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev mtools dosfstools faketime units mandoc
 # Only the benchmarks need Google Benchmark; running the suite does not.
 BENCH_DEBS := libbenchmark-dev
 
-.PHONY: run suite test bench fuzz deps clean
+.PHONY: run suite test bench fuzz deps clean install uninstall deb
+# make install puts the suite under $(DESTDIR)$(PREFIX) and writes nowhere else.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 deps:
 	@bash .ci/deps $(DEBS)
@@ -30,6 +33,20 @@ test: deps
 	cmake -S . -B $(TST) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCV3_SANITIZE=ON -DCV3_TESTS=ON
 	cmake --build $(TST) -j $(JOBS)
 	cd $(TST) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The release build of make suite, laid out for the whole machine by the
+# script the install test runs too.
+install:
+	cmake -S . -B $(REL) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV3_TESTS=OFF -DCV3_BENCH=OFF
+	cmake --build $(REL) -j $(JOBS)
+	bash packaging/install $(REL)/bin "$(DESTDIR)$(PREFIX)"
+
+uninstall:
+	bash packaging/install --uninstall "$(DESTDIR)$(PREFIX)"
+
+deb: suite
+	@bash .ci/deps dpkg-dev
+	bash packaging/make-deb $(REL)/bin build
 
 # A release build of its own, with the benchmarks and probes.
 bench: deps

@@ -78,21 +78,23 @@ std::string TableFile(const std::string& root, const std::string& drives_file) {
 // The default table as lines of a table file, for the first label stored
 // without one; empty when a folder's name cannot stand on a table line (a
 // line end in it would add a drive of its own, outer blanks would be lost).
-std::string DefaultTableText(const std::string& root, const std::string& home) {
+std::string DefaultTableText(const std::string& root, const std::string& home,
+                             const std::string& install) {
   std::string text;
-  for (const auto& [letter, path] :
-       {std::pair{'C', RootText(root)}, std::pair{'D', RootText(home)}}) {
+  for (const auto& [letter, path] : {std::pair{'C', RootText(root)}, std::pair{'D', RootText(home)},
+                                     std::pair{'S', RootText(install)}}) {
     if (path.empty()) continue;
     if (path.find_first_of("\r\n") != std::string::npos || Trim(path) != path) return {};
-    text += std::string(1, letter) + ": dir " + path + "\n";
+    text += std::string(1, letter) + ": dir " + path + (letter == 'S' ? " ro\n" : "\n");
   }
   return text;
 }
 
 }  // namespace
 
-DosDrives::DosDrives(std::string root, std::string drives_file, std::string home)
-    : table_(TableFile(root, drives_file), false, DefaultTableText(root, home)) {
+DosDrives::DosDrives(std::string root, std::string drives_file, std::string home,
+                     std::string install)
+    : table_(TableFile(root, drives_file), false, DefaultTableText(root, home, install)) {
   if (const std::optional<std::string> text = ReadRegularFile(table_.file())) {
     table_ = DriveTable(table_.file(), true, {});
     ReadTable(table_.file(), *text);
@@ -100,6 +102,8 @@ DosDrives::DosDrives(std::string root, std::string drives_file, std::string home
     drives_.push_back(std::make_unique<DirDrive>('C', RootText(std::move(root)), "", false));
     if (!home.empty())
       drives_.push_back(std::make_unique<DirDrive>('D', RootText(std::move(home)), "", false));
+    if (!install.empty())
+      drives_.push_back(std::make_unique<DirDrive>('S', RootText(std::move(install)), "", true));
   }
   if (!Drive('C') && !drives_.empty()) current_ = drives_.front()->letter;
 }

@@ -67,9 +67,10 @@ class DriveList {
 class DosDrives {
  public:
   // The table is the file drives_file names, else <root>/drives.cfg. Without
-  // a table, C: is the suite root and D: the user's home (none when home is
-  // empty).
-  DosDrives(std::string root, std::string drives_file, std::string home);
+  // a table, C: is the suite root, D: the user's home (none when home is
+  // empty) and S: the install folder of an installed suite, read-only (none
+  // when install is empty).
+  DosDrives(std::string root, std::string drives_file, std::string home, std::string install = {});
 
   // Resolves a DOS path ("C:\corv310\help\rio.txt", "help/rio.txt",
   // "D:notes") to a host path inside its drive's root. With must_exist the

@@ -1,17 +1,24 @@
 #include "toolkit/entry.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bios.h"
 #include "platform/clock.h"
+#include "platform/drivetable.h"
+#include "platform/errtext.h"
 #include "platform/printer.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
@@ -22,21 +29,115 @@ namespace cv3 {
 namespace {
 
 void PrintHelp(const ProgramInfo& info) {
-  std::printf(
-      "Usage: %.*s [43] [50] [IM]\n"
-      "%.*s\n\n"
-      "Switches (anywhere in the command line, any case):\n"
-      "  43, 50   use a screen of 43 or 50 rows instead of 25\n"
-      "  IM       the menus ignore the mouse\n\n"
-      "Settings: CV3_ROOT, CV3_PRINTER (file:PATH, lp, lp:DEST, device:PATH),\n"
-      "CV3_SOUND=off, CV3_ESCDELAY (ms), CV3_BLINK=bright, CV3_DRIVES,\n"
-      "CV3_MACHINE (a machine profile).\n",
-      static_cast<int>(info.name.size()), info.name.data(), static_cast<int>(info.summary.size()),
-      info.summary.data());
+  const int name_size = static_cast<int>(info.name.size());
+  if (info.reads_switches) {
+    std::printf(
+        "Usage: %.*s [43] [50] [IM]\n"
+        "%.*s\n\n"
+        "  43, 50   a screen of 43 or 50 rows instead of 25\n"
+        "  IM       the menus ignore the mouse\n\n",
+        name_size, info.name.data(), static_cast<int>(info.summary.size()), info.summary.data());
+  } else {
+    std::printf("Usage: %.*s\n%.*s\n\n", name_size, info.name.data(),
+                static_cast<int>(info.summary.size()), info.summary.data());
+  }
+  std::printf("Keys, mouse, settings (CV3_*), files and drives: man %.*s, man corvane3.\n",
+              name_size, info.name.data());
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Makes the folder and any missing folder above it, each readable by the
+// user only (as a data folder under ~/.local/share should be); false with
+// errno set when one cannot be made.
+bool MakeFolders(const std::string& path) {
+  for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+    const std::string part = path.substr(0, at);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (at == std::string::npos) break;
+  }
+  if (!IsFolder(path)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
+std::string UserDriveFolder() {
+  std::string data = Env("XDG_DATA_HOME");
+  // Relative values are to be ignored, as the base directory rules say.
+  if (data.empty() || data.front() != '/') {
+    std::string home = Env("HOME");
+    if (home.empty()) {
+      if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    }
+    data = home + "/.local/share";
+  }
+  return data + "/corvane3";
+}
+
+std::optional<SuitePlaces> FindSuitePlaces(std::string* why) {
+  if (const std::string env_root = Env("CV3_ROOT"); !env_root.empty()) {
+    struct stat st {};
+    const bool found = ::stat(env_root.c_str(), &st) == 0;
+    if (!found || !S_ISDIR(st.st_mode)) {
+      *why = "CV3_ROOT: " + StderrText(env_root) + ": " + Reason(found ? ENOTDIR : errno);
+      return std::nullopt;
+    }
+    return SuitePlaces{env_root, {}};
+  }
+  const std::string root = SuiteRoot();
+  // Root may write anywhere, so an installed folder is also known by holding
+  // no cv3.cfg: the install lays none, since each user's lives on their C:.
+  if (::access(root.c_str(), W_OK) == 0 && ::access((root + "/cv3.cfg").c_str(), F_OK) == 0)
+    return SuitePlaces{root, {}};
+  const std::string user = UserDriveFolder();
+  if (!MakeFolders(user)) {
+    *why = "cannot make the folder " + StderrText(user) + ": " + Reason(errno);
+    return std::nullopt;
+  }
+  const std::string cfg = user + "/cv3.cfg";
+  if (::access(cfg.c_str(), F_OK) != 0) {
+    const std::optional<std::string> temp = WriteTempBeside(cfg, "S\r\n");
+    if (!temp || !CommitTemp(*temp, cfg)) {
+      *why = "cannot write " + StderrText(cfg) + ": " + Reason(errno);
+      return std::nullopt;
+    }
+  }
+  return SuitePlaces{user, root};
+}
+
+std::string DriveTableFault(const DosDrives& drives) {
+  const std::string file = drives.table_file();
+  if (!file.empty()) {
+    const std::optional<std::string> text = ReadRegularFile(file);
+    if (!text) return StderrText(file) + ": " + Reason(errno);
+    std::size_t number = 0;
+    for (std::size_t start = 0; start < text->size();) {
+      std::size_t end = text->find('\n', start);
+      if (end == std::string::npos) end = text->size();
+      const std::string_view line =
+          Trim(std::string_view(*text).substr(start, end - start), " \t\r");
+      start = end + 1;
+      ++number;
+      if (line.empty() || line.front() == '#' || ParseTableLine(line)) continue;
+      return StderrText(file) + ", line " + std::to_string(number) +
+             ": not a drive line (C: dir PATH, A: image PATH)";
+    }
+  }
+  const DosDrive* c = drives.Drive('C');
+  if (!c || c->kind != DosDrive::Kind::kDir || !IsFolder(c->path))
+    return (file.empty() ? std::string("the default drive table") : StderrText(file)) +
+           ": no drive C: on an existing folder";
+  return {};
+}
 std::string SuiteRoot() {
   std::string root = Env("CV3_ROOT");
   if (!root.empty()) return root;
@@ -69,12 +170,25 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
   // A bad machine profile stops the program before its screen.
   std::optional<MachineProfile> profile;
   if (const std::string file = Env("CV3_MACHINE"); !file.empty()) {
-    std::string why;
-    profile = LoadMachineProfile(file, &why);
+    std::string bad_line;
+    profile = LoadMachineProfile(file, &bad_line);
     if (!profile) {
-      std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), bad_line.c_str());
       return 2;
     }
+  }
+
+  // Bad places and tables stop the program here, not at the first file.
+  std::string why;
+  const std::optional<SuitePlaces> places = FindSuitePlaces(&why);
+  if (!places) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+    return 2;
+  }
+  DosDrives drives(places->root, Env("CV3_DRIVES"), Env("HOME"), places->install);
+  if (const std::string fault = DriveTableFault(drives); !fault.empty()) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), fault.c_str());
+    return 2;
   }
 
   if (!isatty(0) || !isatty(1)) {
@@ -90,7 +204,7 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
     return 2;
   }
 
-  const std::string root = SuiteRoot();
+  const std::string& root = places->root;
   HostClock clock;
   clock.offset_ms = LoadClockOffset(root + "/cv3clock.cfg");
   TerminalSpeaker speaker(*terminal, terminal->IsLinuxConsole(), Env("CV3_SOUND") != "off");
@@ -99,7 +213,7 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
   pc.clock_file = root + "/cv3clock.cfg";
   ProgramEnd end;
   {
-    Machine m(pc, args, root);
+    Machine m(pc, args, root, std::move(drives));
     m.bios = ProbeHost(HostRoots{}, m.drives, terminal->IsLinuxConsole());
     if (profile) ApplyMachineProfile(*profile, m.bios);
     for (char** e = environ; e && *e; ++e) m.environment.emplace_back(*e);
@@ -130,7 +244,7 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
     case ProgramEnd::Kind::kExec: {
       char* exec_argv[] = {end.path.data(), nullptr};
       execv(end.path.c_str(), exec_argv);
-      std::fprintf(stderr, "%s: cannot start %s\n", name.c_str(), end.path.c_str());
+      std::fprintf(stderr, "%s: cannot start %s\n", name.c_str(), StderrText(end.path).c_str());
       return 1;
     }
     case ProgramEnd::Kind::kFault:

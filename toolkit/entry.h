@@ -3,6 +3,8 @@
 // by handing over to another program, or with the fault report.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "toolkit/machine.h"
@@ -10,8 +12,9 @@
 namespace cv3 {
 
 struct ProgramInfo {
-  std::string_view name;     // cv3rc
-  std::string_view summary;  // one line for --help
+  std::string_view name;       // cv3rc
+  std::string_view summary;    // one line for --help
+  bool reads_switches = true;  // the menu programs' 43, 50 and IM
 };
 
 inline constexpr std::string_view kSuiteVersion = "3.10";
@@ -21,5 +24,29 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
 // The suite root: CV3_ROOT, or the folder above the one that holds the
 // executable.
 std::string SuiteRoot();
+
+// Where a program's drives are. An installed suite (its folder read-only, or
+// holding no cv3.cfg of its own) is drive S:, read-only, and each user has a
+// drive C: of their own; otherwise the suite root is drive C:.
+struct SuitePlaces {
+  std::string root;     // drive C:
+  std::string install;  // drive S:; empty when the root is the suite itself
+};
+
+// The places from CV3_ROOT, the executable's folder, XDG_DATA_HOME and HOME;
+// a user's drive C: is made (mode 0700, cv3.cfg naming S) on first start.
+// nullopt, with the reason in *why, when CV3_ROOT names no folder or the
+// user's folder cannot be made.
+std::optional<SuitePlaces> FindSuitePlaces(std::string* why);
+
+// The folder of a user's drive C:: $XDG_DATA_HOME/corvane3, by default
+// ~/.local/share/corvane3.
+std::string UserDriveFolder();
+
+// A drive table's fault, empty when there is none: a line that is neither a
+// drive, blank nor a comment (#), named by file and line number, or no
+// drive C: on a folder (C: holds cv3.cfg, so it cannot be missing or an
+// image).
+std::string DriveTableFault(const DosDrives& drives);
 
 }  // namespace cv3

@@ -2,6 +2,6 @@
 #include "volabel/volabel.h"
 
 int main(int argc, char** argv) {
-  return cv3::ProgramMain(argc, argv, {"cv3rv", "The Corvane III volume label changer."},
+  return cv3::ProgramMain(argc, argv, {"cv3rv", "The Corvane III volume label changer.", false},
                           cv3::RunVolumeLabel);
 }
