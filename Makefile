@@ -7,8 +7,9 @@ TST := build/test
 BENCH := build/bench
 SUITE := build/suite
 DEBS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev mtools dosfstools faketime units mandoc
-# Only the benchmarks need Google Benchmark; running the suite does not.
-BENCH_DEBS := libbenchmark-dev
+# Only the benchmarks need Google Benchmark and ncurses (the peer program the
+# suite is measured against); running the suite does not.
+BENCH_DEBS := libbenchmark-dev libncurses-dev
 
 .PHONY: run suite test bench fuzz deps clean install uninstall deb
 # make install puts the suite under $(DESTDIR)$(PREFIX) and writes nowhere else.

@@ -42,16 +42,18 @@ long long Pump(int fd, int ms) {
   return bytes;
 }
 
-int Measure(const std::string& label, const std::string& exe, int seconds,
-            const std::string& keys) {
+// Bytes per second the program wrote while idle, or a negative number when
+// it could not be run.
+double Measure(const std::string& label, const std::string& exe, int seconds,
+               const std::string& keys) {
   if (access(exe.c_str(), X_OK) != 0) {
     std::printf("%s: not built (%s)\n", label.c_str(), exe.c_str());
-    return 0;
+    return -1;
   }
   winsize ws{25, 80, 0, 0};
   int fd = -1;
   const pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
-  if (pid < 0) return 1;
+  if (pid < 0) return -1;
   if (pid == 0) {
     setenv("TERM", "xterm-256color", 1);
     setenv("COLORTERM", "truecolor", 1);
@@ -77,20 +79,35 @@ int Measure(const std::string& label, const std::string& exe, int seconds,
   waitpid(pid, nullptr, 0);
   close(fd);
   const double cpu_pct = (cpu1 - cpu0) / 1e9 / seconds * 100.0;
+  const double bytes_per_s = static_cast<double>(bytes) / seconds;
   std::printf("%s: idle CPU %.3f %% of one core, %.1f bytes/s over %d s\n", label.c_str(), cpu_pct,
-              static_cast<double>(bytes) / seconds, seconds);
-  return 0;
+              bytes_per_s, seconds);
+  return bytes_per_s;
+}
+
+// A figure against its budget: printed, never a failed run.
+void Budget(const std::string& label, const std::string& exe, int seconds, const std::string& keys,
+            double max_bytes_per_s) {
+  const double bytes_per_s = Measure(label, exe, seconds, keys);
+  if (bytes_per_s < 0) return;
+  std::printf("  budget %.0f bytes/s: %s\n", max_bytes_per_s,
+              bytes_per_s <= max_bytes_per_s ? "PASS" : "OVER");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3) return Measure(argv[1], argv[1], std::atoi(argv[2]), argc > 3 ? argv[3] : "");
+  if (argc >= 3) {
+    return Measure(argv[1], argv[1], std::atoi(argv[2]), argc > 3 ? argv[3] : "") < 0 ? 1 : 0;
+  }
   const std::string bin = CV3_BIN_DIR;
-  Measure("cv3rc menu loop", bin + "/cv3rc", 10, "");
+  // An idle menu loop only moves the clock line's seconds: a few bytes each.
+  Budget("cv3rc menu loop", bin + "/cv3rc", 10, "", 10);
+  Budget("cv3si menu loop", bin + "/cv3si", 10, "", 10);
+  Budget("cv3cl menu loop", bin + "/cv3cl", 10, "", 10);
   Measure("cv310 menu loop", bin + "/cv310", 10, "");
   // Alt+S opens Select Time Zone and L picks London: the world clock screen.
-  Measure("cv3wc world clock screen", bin + "/cv3wc", 10, "\x1bsl");
+  Budget("cv3wc world clock screen", bin + "/cv3wc", 10, "\x1bsl", 110);
   // Alt+U opens Utilities and T picks Set Time: its clock runs each second.
   Measure("cv310 time window", bin + "/cv310", 10, "\x1but");
   return 0;

@@ -1,5 +1,6 @@
 #include "platform/bios.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/errtext.h"
@@ -17,8 +17,6 @@
 namespace cv3 {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Handler addresses as a DOS 5 machine would show them; only whether a
 // vector is null, and what its segment holds, matter to the programs.
@@ -105,21 +103,25 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-// Names in a directory that start with prefix.
-std::vector<fs::path> Entries(const fs::path& dir, std::string_view prefix) {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().string().starts_with(prefix)) out.push_back(it->path());
+// The paths of the names in a directory that start with prefix. Plain
+// readdir: this runs at every program's start, and the file system library
+// would bring a good deal of its code into memory for it.
+std::vector<std::string> Entries(const std::string& dir, std::string_view prefix) {
+  std::vector<std::string> out;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return out;
+  while (const dirent* e = readdir(d)) {
+    if (std::string_view(e->d_name).starts_with(prefix)) out.push_back(dir + "/" + e->d_name);
   }
+  closedir(d);
   return out;
 }
 
 int SerialPortsOf(const HostRoots& roots) {
   // A ttyS node exists for every possible port; type 0 means no UART there.
   int count = 0;
-  for (const fs::path& tty : Entries(fs::path(roots.sys) / "class" / "tty", "ttyS")) {
-    const auto type = ReadSmallFile((tty / "type").string(), 64);
+  for (const std::string& tty : Entries(roots.sys + "/class/tty", "ttyS")) {
+    const auto type = ReadSmallFile(tty + "/type", 64);
     if (type && !Trim(*type).empty() && Trim(*type) != "0") ++count;
   }
   return std::min(count, 7);
@@ -128,8 +130,8 @@ int SerialPortsOf(const HostRoots& roots) {
 int ParallelPortsOf(const HostRoots& roots) {
   // The printer class and the parport tree see the same ports; either may be
   // missing, depending on the modules loaded.
-  const auto printers = Entries(fs::path(roots.sys) / "class" / "printer", "lp").size();
-  const auto parports = Entries(fs::path(roots.proc) / "sys" / "dev" / "parport", "parport").size();
+  const auto printers = Entries(roots.sys + "/class/printer", "lp").size();
+  const auto parports = Entries(roots.proc + "/sys/dev/parport", "parport").size();
   return static_cast<int>(std::min<std::size_t>(std::max(printers, parports), 3));
 }
 
@@ -461,9 +463,9 @@ BiosFacts ProbeHost(const HostRoots& roots, const DosDrives& drives, bool linux_
   SetDiskettes(f, diskettes);
   SetSerialPorts(f, SerialPortsOf(roots));
   SetParallelPorts(f, ParallelPortsOf(roots));
-  SetGamePort(f, !Entries(fs::path(roots.dev) / "input", "js").empty());
+  SetGamePort(f, !Entries(roots.dev + "/input", "js").empty());
 
-  const auto cdroms = Entries(fs::path(roots.sys) / "block", "sr").size();
+  const auto cdroms = Entries(roots.sys + "/block", "sr").size();
   f.cdrom_letters = static_cast<std::uint16_t>(std::min<std::size_t>(cdroms, 26));
   // The extensions give CD-ROMs the letters after the last drive.
   char last = 'B';

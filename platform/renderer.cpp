@@ -72,6 +72,9 @@ void Renderer::AppendMove(int row, int col, std::string& out) const {
     std::string s;
     if (row == cursor_row_) {
       if (col == 1) consider("\r");
+      // Never from the right margin (the cursor is unknown there), so no
+      // pending wrap can make it act otherwise.
+      if (col == cursor_col_ - 1) consider("\b");
       s.clear();
       AppendCsiCount(col, 'G', s);
       consider(s);

@@ -70,6 +70,9 @@ TEST(Renderer, ClockLineSecondsStayWithinTheByteBudget) {
     const std::string out = Render(r, s);
     EXPECT_LE(out.size(), 9u) << "in mode " << static_cast<int>(mode);
     EXPECT_EQ(out.substr(out.size() - 2), "10");
+    // The next one changes the digit left of the cursor: a backspace.
+    Write(s, 2, 68, " 1:00:11 p.m.", 0x1E);
+    EXPECT_EQ(Render(r, s), "\b1") << "in mode " << static_cast<int>(mode);
   }
 }
 
