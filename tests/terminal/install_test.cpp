@@ -242,6 +242,25 @@ TEST_F(Installed, PrintsOnTheUsersDriveHandsOverOnDriveSAndCannotLabelIt) {
   EXPECT_FALSE(fs::exists(Lib()));
 }
 
+// A suite laid out in a folder of its own (make run's build/suite) is still
+// its own drive C:: no user's folder, and its cv3.cfg names C.
+TEST_F(Installed, ASuiteInAFolderOfItsOwnStaysItsOwnDriveC) {
+  const fs::path suite = base_ / "suite";
+  const auto [out, status] = Shell("cd " + kSource + " && bash .ci/install-suite " + kBin + " " +
+                                   suite.native() + " 2>&1");
+  ASSERT_EQ(status, 0) << out;
+  PtyTerm term(25, 80);
+  ASSERT_TRUE(term.Spawn({(suite / "corv310" / "cv3rc").native()}, Env()));
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Standard Calculator"); }));
+  term.Send("\x1bx");
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("Exit To Main"); }));
+  term.Send("m");
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Programs"); }, 8000));
+  EXPECT_TRUE(RunningFrom(fs::canonical(suite / "corv310" / "cv310")));
+  EXPECT_FALSE(fs::exists(User()));
+  EXPECT_EQ(ReadAll(suite / "cv3.cfg"), "C\r\n");
+}
+
 // A user's folder that cannot be made: one line on standard error naming it
 // and why, status 2, before any screen.
 TEST_F(Installed, AUserFolderThatCannotBeMadeStopsTheStart) {
@@ -266,6 +285,15 @@ TEST(ManPages, EveryPageIsCleanForMandocLint) {
     const auto [text, rendered] = Shell("mandoc -T ascii " + kSource + "/man/" + page);
     EXPECT_EQ(rendered, 0) << page;
     EXPECT_NE(Plain(text).find("NAME"), std::string::npos) << page;
+  }
+  // man-db's index reader finds each page's NAME line.
+  if (Shell("command -v lexgrog").second != 0) return;
+  for (const char* page :
+       {"cv310.1", "cv3rc.1", "cv3wc.1", "cv3si.1", "cv3rv.1", "cv3cl.1", "corvane3.7"}) {
+    const std::string name = std::string(page).substr(0, std::string(page).find('.'));
+    const auto [out, status] = Shell("lexgrog " + kSource + "/man/" + page);
+    EXPECT_EQ(status, 0) << page;
+    EXPECT_NE(out.find(": \"" + name + " - "), std::string::npos) << out;
   }
 }
 
