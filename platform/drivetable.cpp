@@ -81,7 +81,13 @@ std::string LineWithLabel(std::string_view line, std::string_view label) {
   if (!p) return std::string(line);
   std::string out(line.substr(0, p->keep_end));
   while (!out.empty() && IsBlank(out.back())) out.pop_back();
-  if (!label.empty()) {
+  // A path that holds a label key of its own would read as path and label
+  // once the line has none, and one that ends in a CR would lose it to the
+  // line end: an empty label="" keeps such a path whole.
+  const std::string& path = p->line.path;
+  const bool keep_key = path.find(" label=") != std::string::npos ||
+                        path.find("\tlabel=") != std::string::npos || path.back() == '\r';
+  if (!label.empty() || keep_key) {
     out += " label=\"";
     out += label;
     out += '"';

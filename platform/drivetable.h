@@ -29,7 +29,8 @@ struct TableLine {
 std::optional<TableLine> ParseTableLine(std::string_view line);
 
 // The line with its label replaced, added or (for an empty label) removed;
-// everything before the label stays as it was.
+// everything before the label stays as it was. A path that itself holds
+// " label=" keeps an empty label="", or it would read as a shorter path.
 std::string LineWithLabel(std::string_view line, std::string_view label);
 
 // The table's text with the label stored on the drive's line (its first

@@ -462,7 +462,9 @@ FindEntry ParseFindRecord(std::string_view record) {
   e.date = Digits(d >> 5 & 0x0F, 2, ' ') + "-" + Digits(d & 0x1F, 2, '0') + "-" +
            std::to_string((d >> 9) + 1980);
   e.size = GetWord(record, kSizeAt, 4);
-  const std::string_view name = record.substr(kNameAt, record.size() - kNameAt);
+  // The name field holds 12 characters and a NUL; a record without the NUL
+  // still gives no more than 12.
+  const std::string_view name = record.substr(kNameAt, kMaxNameLength);
   e.name = Padded(std::string(name.substr(0, name.find('\0'))), kMaxNameLength);
   return e;
 }

@@ -113,6 +113,24 @@ TEST(DriveTableText, TheLabelGoesOnTheDrivesFirstLineAndNothingElseChanges) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->substr(d->rfind('\n') + 1), "D: image ../d.img ro label=\"X\"");
   EXPECT_FALSE(TableWithLabel(table, 'E', "X"));
+  // A folder whose name holds " label=", or ends in a CR: its path survives
+  // a label and the label's removal.
+  for (const std::string path : {"/srv/my label=files", "/srv/cr\r"}) {
+    for (const char* label : {"WORK", ""}) {
+      SCOPED_TRACE(path + " " + label);
+      const std::optional<std::string> once =
+          TableWithLabel("E: dir " + path + " label=OLD\n", 'E', "FIRST");
+      ASSERT_TRUE(once);
+      const std::optional<std::string> twice = TableWithLabel(*once, 'E', label);
+      ASSERT_TRUE(twice);
+      std::string_view first(*twice);
+      first = first.substr(0, first.find('\n'));
+      const std::optional<TableLine> line = ParseTableLine(first);
+      ASSERT_TRUE(line);
+      EXPECT_EQ(line->path, path);
+      EXPECT_EQ(line->label, label);
+    }
+  }
   EXPECT_FALSE(TableWithLabel("", 'C', "X"));
 }
 

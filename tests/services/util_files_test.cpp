@@ -61,6 +61,20 @@ TEST(ParseFindRecord, DecodesTimeDateSizeAttributeAndName) {
   }
 }
 
+// A name field of 13 characters with no NUL, as a damaged or foreign record
+// has it, still gives a 12-character name, so the list lines keep their
+// widths and stay out of the window's divider.
+TEST(ParseFindRecord, ANameFieldWithoutItsNulGivesTwelveCharacters) {
+  std::string record = Record(0, 1992, 1, 5, 9, 5, 8, 1, "X");
+  record.replace(30, 13, "ABCDEFGH.TXTZ");
+  for (const std::string& r : {record, record + "MORE BYTES"}) {
+    const FindEntry e = ParseFindRecord(r);
+    EXPECT_EQ(e.name, "ABCDEFGH.TXT");
+    const DirRow row{e.name, e.date, e.time, "1", "______"};
+    EXPECT_EQ(static_cast<int>(FileListLine(row, 3).size()), FileListWidth(3));
+  }
+}
+
 TEST(FileListLine, EachLayoutAndItsSizeField) {
   const DirRow file{"RIO.TXT     ", " 1-05-1992", " 9:05:08am", " 1234", "_____A"};
   EXPECT_EQ(FileListLine(file, 1), "RIO.TXT          1234");
