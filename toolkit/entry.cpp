@@ -98,20 +98,25 @@ std::optional<SuitePlaces> FindSuitePlaces(std::string* why) {
   // no cv3.cfg: the install lays none, since each user's lives on their C:.
   if (::access(root.c_str(), W_OK) == 0 && ::access((root + "/cv3.cfg").c_str(), F_OK) == 0)
     return SuitePlaces{root, {}};
-  const std::string user = UserDriveFolder();
+  return SuitePlaces{UserDriveFolder(), root};
+}
+
+bool MakeUserDrive(const SuitePlaces& places, std::string* why) {
+  if (places.install.empty()) return true;
+  const std::string& user = places.root;
   if (!MakeFolders(user)) {
     *why = "cannot make the folder " + StderrText(user) + ": " + Reason(errno);
-    return std::nullopt;
+    return false;
   }
   const std::string cfg = user + "/cv3.cfg";
   if (::access(cfg.c_str(), F_OK) != 0) {
     const std::optional<std::string> temp = WriteTempBeside(cfg, "S\r\n");
     if (!temp || !CommitTemp(*temp, cfg)) {
       *why = "cannot write " + StderrText(cfg) + ": " + Reason(errno);
-      return std::nullopt;
+      return false;
     }
   }
-  return SuitePlaces{user, root};
+  return true;
 }
 
 std::string DriveTableFault(const DosDrives& drives) {
@@ -178,21 +183,25 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
     }
   }
 
-  // Bad places and tables stop the program here, not at the first file.
+  // Bad settings stop the program here, not at the first file; a start that
+  // has no terminal makes nothing.
   std::string why;
   const std::optional<SuitePlaces> places = FindSuitePlaces(&why);
   if (!places) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
     return 2;
   }
+  if (!isatty(0) || !isatty(1)) {
+    std::fprintf(stderr, "%s: standard input and output must be a terminal\n", name.c_str());
+    return 2;
+  }
+  if (!MakeUserDrive(*places, &why)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+    return 2;
+  }
   DosDrives drives(places->root, Env("CV3_DRIVES"), Env("HOME"), places->install);
   if (const std::string fault = DriveTableFault(drives); !fault.empty()) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), fault.c_str());
-    return 2;
-  }
-
-  if (!isatty(0) || !isatty(1)) {
-    std::fprintf(stderr, "%s: standard input and output must be a terminal\n", name.c_str());
     return 2;
   }
 

@@ -34,10 +34,12 @@ struct SuitePlaces {
 };
 
 // The places from CV3_ROOT, the executable's folder, XDG_DATA_HOME and HOME;
-// a user's drive C: is made (mode 0700, cv3.cfg naming S) on first start.
-// nullopt, with the reason in *why, when CV3_ROOT names no folder or the
-// user's folder cannot be made.
+// nullopt, with the reason in *why, when CV3_ROOT names no folder.
 std::optional<SuitePlaces> FindSuitePlaces(std::string* why);
+
+// Makes a user's drive C: on first start: the folder (mode 0700) and a
+// cv3.cfg naming S. false, with the reason in *why, when it cannot.
+bool MakeUserDrive(const SuitePlaces& places, std::string* why);
 
 // The folder of a user's drive C:: $XDG_DATA_HOME/corvane3, by default
 // ~/.local/share/corvane3.

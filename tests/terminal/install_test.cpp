@@ -262,14 +262,28 @@ TEST_F(Installed, ASuiteInAFolderOfItsOwnStaysItsOwnDriveC) {
 }
 
 // A user's folder that cannot be made: one line on standard error naming it
-// and why, status 2, before any screen.
+// and why, status 2, before any screen. A start without a terminal makes no
+// folder at all.
 TEST_F(Installed, AUserFolderThatCannotBeMadeStopsTheStart) {
+  const auto [quiet, no_tty] = Shell("env -u CV3_ROOT XDG_DATA_HOME=" + Data().native() + " " +
+                                     (dest_ / "bin" / "cv3rc").native() + " 2>&1 </dev/null");
+  EXPECT_EQ(no_tty, 2);
+  EXPECT_EQ(quiet, "cv3rc: standard input and output must be a terminal\n");
+  EXPECT_FALSE(fs::exists(Data()));
+
   std::ofstream(Data()) << "a file where the folder should be";
-  const auto [out, status] =
-      Shell("env -u CV3_ROOT -u CV3_DRIVES XDG_DATA_HOME=" + Data().native() + " " +
-            (dest_ / "bin" / "cv3rc").native() + " 2>&1 </dev/null");
-  EXPECT_EQ(status, 2);
-  EXPECT_EQ(out, "cv3rc: cannot make the folder " + User().native() + ": Not a directory\n");
+  PtyTerm term(25, 250);
+  ASSERT_TRUE(term.Spawn({(dest_ / "bin" / "cv3rc").native()}, Env()));
+  const auto status = term.WaitExit();
+  term.Pump(100);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 2);
+  EXPECT_TRUE(term.RowStartsWith(
+      1, "cv3rc: cannot make the folder " + User().native() + ": Not a directory"))
+      << term.Row(1);
+  EXPECT_EQ(term.Row(2), std::string(250, ' '));
+  EXPECT_FALSE(term.altscreen);
 }
 
 // The man pages render and have no faults that mandoc finds.

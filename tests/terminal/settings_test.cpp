@@ -4,11 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "pty_harness.h"
 #include "suite_root.h"
 
 namespace cv3 {
@@ -16,12 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::kBin;
+using testing::PtyTerm;
 
 struct Case {
   const char* name;
   const char* table;    // drives.cfg in the root; nullptr: none
   bool missing_root;    // CV3_ROOT names a folder that is not there
-  const char* message;  // after "cv3rc: "; @ stands for the root
+  const char* message;  // after "cv3rc: "; @ stands for the root; nullptr: none
 };
 
 std::string Replace(std::string text, const std::string& root) {
@@ -41,20 +42,26 @@ TEST_P(BadSettings, StopTheStartWithOneLineAndStatusTwo) {
   std::ofstream(root / "cv3.cfg") << "C\r\n";
   if (c.table) std::ofstream(root / "drives.cfg") << Replace(c.table, root.native());
   const std::string env_root = c.missing_root ? (root / "gone").native() : root.native();
-  // Standard input is no terminal: a good start would stop at that check
-  // instead, with its own message.
-  FILE* p = ::popen(
-      ("env -u CV3_DRIVES CV3_ROOT=" + env_root + " " + kBin + "/cv3rc 2>&1 </dev/null").c_str(),
-      "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[512];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = ::pclose(p);
+  // Wide enough for the line with its temporary paths on one row.
+  PtyTerm term(25, 250);
+  ASSERT_TRUE(term.Spawn({kBin + "/cv3rc"}, {"CV3_ROOT=" + env_root, "CV3_DRIVES",
+                                             "TERM=xterm-256color", "CV3_SOUND=off"}));
+  if (!c.message) {
+    // A good table: the program goes on to its screen.
+    EXPECT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Standard Calculator"); }));
+    fs::remove_all(root);
+    return;
+  }
+  const auto status = term.WaitExit();
+  term.Pump(100);
   fs::remove_all(root);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(out, "cv3rc: " + Replace(c.message, root.native()) + "\n");
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 2);
+  const std::string line = "cv3rc: " + Replace(c.message, root.native());
+  EXPECT_TRUE(term.RowStartsWith(1, line)) << term.Row(1);
+  EXPECT_EQ(term.Row(2), std::string(250, ' '));
+  EXPECT_FALSE(term.altscreen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
              "@/drives.cfg: no drive C: on an existing folder"},
         // Comments, blank lines and a good C: pass: the start goes on to the
         // terminal check.
-        Case{"GoodTable", "# mine\r\n\r\nC: dir @ label=\"WORK\"\r\n", false,
-             "standard input and output must be a terminal"}),
+        Case{"GoodTable", "# mine\r\n\r\nC: dir @ label=\"WORK\"\r\n", false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
