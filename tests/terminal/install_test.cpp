@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +154,20 @@ TEST_F(Installed, EachCommandAnswersItsVersionWithoutTouchingTheUsersFolder) {
     EXPECT_EQ(out, std::string(p) + " (Corvane III) 3.10\n");
   }
   EXPECT_FALSE(fs::exists(User()));
+}
+
+// --help stays short and points to the pages; only the menu programs offer
+// the switches.
+TEST_F(Installed, HelpPointsToTheManPagesAndListsSwitchesWhereTheyAreRead) {
+  for (const char* p : kPrograms) {
+    const auto [out, status] = Shell((dest_ / "bin" / p).native() + " --help");
+    EXPECT_EQ(status, 0) << p;
+    EXPECT_NE(out.find(std::string("man ") + p + ", man corvane3"), std::string::npos) << out;
+    const bool menu_program = std::string(p) != "cv3rv";
+    EXPECT_EQ(out.find("[43] [50] [IM]") != std::string::npos, menu_program) << out;
+    EXPECT_EQ(out.find("IM       the menus ignore the mouse") != std::string::npos, menu_program);
+    EXPECT_LE(std::count(out.begin(), out.end(), '\n'), 8) << out;
+  }
 }
 
 TEST_F(Installed, PrintsOnTheUsersDriveHandsOverOnDriveSAndCannotLabelIt) {
