@@ -12,3 +12,9 @@ foreach(p cv310 cv3rc cv3wc cv3si cv3rv cv3cl)
     add_dependencies(test_terminal ${p})
   endif()
 endforeach()
+
+# A job-control shell of the smallest kind, for the tests of Ctrl-Z and fg.
+add_executable(jobshell ${CMAKE_CURRENT_SOURCE_DIR}/terminal/jobshell_main.cc)
+set_target_properties(jobshell PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_dependencies(test_terminal jobshell)
+target_compile_definitions(test_terminal PRIVATE CV3_JOBSHELL="$<TARGET_FILE:jobshell>")
