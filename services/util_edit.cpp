@@ -205,9 +205,21 @@ void EditLine(Machine& m, int row, int& column, int width, int colour, int backg
     if (cursor >= 1) m.console.Locate(row, cursor);
     s.cursor_shape = f.insert ? CursorShape::kUnderline : CursorShape::kBlock;
     s.cursor_visible = true;
-    const std::string key = m.console.WaitKeyCode();
+    std::string paste;
+    const std::string key = m.console.WaitLineKey(paste);
     s.cursor_visible = false;
     s.cursor_shape = CursorShape::kUnderline;
+    if (!paste.empty()) {
+      // Typed whole, as far as the field takes it; one refusal tone for
+      // what it would not take.
+      bool refused = false;
+      for (const char c : PastedLine(paste)) {
+        refused = EditKey(f, std::string(1, c)) == EditOutcome::kRefused || refused;
+      }
+      Redraw(m, place, f);
+      if (refused) RefusalTone(m);
+      continue;
+    }
 
     const int at = f.position;
     switch (EditKey(f, key)) {

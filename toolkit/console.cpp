@@ -207,21 +207,35 @@ struct LineWait {
 
 }  // namespace
 
-bool Console::TypePaste(std::string_view paste, std::string& line) {
-  // A paste is one line: a line end or a tab in it is a blank, and the line
-  // end that copying a line brings along is dropped. Other control codes are
-  // not typed; the paste never ends the line by itself.
+std::string PastedLine(std::string_view paste) {
   while (!paste.empty() && (paste.back() == '\r' || paste.back() == '\n')) paste.remove_suffix(1);
+  std::string line;
   for (std::size_t i = 0; i < paste.size(); ++i) {
     auto ch = static_cast<std::uint8_t>(paste[i]);
     if (ch == kReturn && i + 1 < paste.size() && paste[i + 1] == '\n') ++i;  // CR LF: one end
     if (ch == kReturn || ch == kLineFeed || ch == kTab) ch = ' ';
-    if (ch < 32) continue;
+    if (ch >= 32) line.push_back(static_cast<char>(ch));
+  }
+  return line;
+}
+
+bool Console::TypePaste(std::string_view paste, std::string& line) {
+  for (const char c : PastedLine(paste)) {
     if (static_cast<int>(line.size()) >= kMaxInputLength) return false;
-    line.push_back(static_cast<char>(ch));
-    PutGlyph(ch);
+    line.push_back(c);
+    PutGlyph(static_cast<std::uint8_t>(c));
   }
   return true;
+}
+
+std::string Console::WaitLineKey(std::string& paste) {
+  for (;;) {
+    paste = pc_.TakePaste();
+    if (!paste.empty()) return {};
+    if (pending_scan_ || pc_.keyboard.HasKey()) return InKey();
+    const LineWait waiting(pc_);
+    pc_.WaitInput(-1, WaitKind::kInput);
+  }
 }
 
 InputResult Console::InputValue(std::string_view prompt, InputType type) {
@@ -241,17 +255,14 @@ InputResult Console::InputValue(std::string_view prompt, InputType type) {
     };
     s.cursor_visible = true;
     for (;;) {
-      if (std::string paste = pc_.TakePaste(); !paste.empty()) {
-        if (!TypePaste(paste, line))
+      std::string paste;
+      const std::string code = WaitLineKey(paste);
+      if (!paste.empty()) {
+        if (!TypePaste(paste, line)) {
           pc_.speaker.Play(kCutPasteBeep.frequency, kCutPasteBeep.ms, pc_.clock.MonotonicMs());
+        }
         continue;
       }
-      if (!pending_scan_ && !pc_.keyboard.HasKey()) {
-        const LineWait waiting(pc_);
-        pc_.WaitInput(-1, WaitKind::kInput);
-        continue;
-      }
-      const std::string code = InKey();
       if (code.size() != 1) continue;  // keys without a character do nothing here
       const auto ch = static_cast<std::uint8_t>(code[0]);
       if (ch == kReturn) break;

@@ -16,6 +16,11 @@
 
 namespace cv3 {
 
+// A paste as the characters of one line: a line end or a tab in it is a
+// blank, the line end that copying a line brings along is dropped, other
+// control codes are left out. A paste never ends a line by itself.
+std::string PastedLine(std::string_view paste);
+
 struct InputResult {
   double number = 0;  // the numeric types
   std::string text;   // the text type
@@ -59,6 +64,9 @@ class Console {
     pending_scan_.reset();
   }
   InputResult InputValue(std::string_view prompt, InputType type);
+  // The line inputs' wait: a key, as WaitKeyCode gives it, or (key empty) a
+  // paste that came while the line was waited for, in paste.
+  std::string WaitLineKey(std::string& paste);
 
   // Time and sound.
   void Sound(double frequency, double ticks);
