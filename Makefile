@@ -7,6 +7,8 @@ TST := build/test
 BENCH := build/bench
 SUITE := build/suite
 DEBS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev mtools dosfstools faketime units mandoc
+# The terminal tests drive a stock xterm on a virtual display too.
+DEBS += xterm xvfb xdotool
 # Only the benchmarks need Google Benchmark and ncurses (the peer program the
 # suite is measured against); running the suite does not.
 BENCH_DEBS := libbenchmark-dev libncurses-dev
