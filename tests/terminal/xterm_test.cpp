@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,29 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// Whether a child of parent has its standard input in raw mode.
+bool ProgramTerminalIsRaw(pid_t parent) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string stat = ReadFile(entry.path().string() + "/stat");
+    // pid (comm) state ppid ...: the name may hold blanks, so read after ')'.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    int ppid = 0;
+    rest >> state >> ppid;
+    if (ppid != parent) continue;
+    const int fd = open((entry.path().string() + "/fd/0").c_str(), O_RDONLY | O_NOCTTY);
+    if (fd < 0) continue;
+    termios t{};
+    const bool got = tcgetattr(fd, &t) == 0;
+    ::close(fd);
+    if (got && !(t.c_lflag & ICANON)) return true;
+  }
+  return false;
+}
+
 TEST(Xterm, AltSOpensTheMenuAndTheCalculatorPrints) {
   for (const char* tool : {"Xvfb", "xterm", "xdotool"}) {
     if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -105,8 +129,15 @@ TEST(Xterm, AltSOpensTheMenuAndTheCalculatorPrints) {
     if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(focused);
-  // The program's first frame comes well within this.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The program is ready once its terminal is in raw mode; its first frame
+  // follows within the kitty probe's wait.
+  bool raw = false;
+  for (int i = 0; i < 100 && !raw; ++i) {
+    raw = ProgramTerminalIsRaw(xterm);
+    if (!raw) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(raw) << "the program did not set up its terminal";
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
   const auto step = [&](const std::string& args) {
     EXPECT_EQ(Xdotool(display, args), 0) << args;
