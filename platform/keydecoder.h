@@ -1,6 +1,7 @@
 // Pure decoder from terminal input bytes to input events: xterm/VT CSI and SS3
 // keys with modifier parameters, Linux console function keys, SGR mouse,
-// kitty keyboard protocol reports, Esc-prefixed Alt, focus reports.
+// kitty keyboard protocol reports, Esc-prefixed Alt, focus reports, bracketed
+// pastes.
 #pragma once
 
 #include <cstdint>

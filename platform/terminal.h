@@ -1,6 +1,8 @@
 // The real terminal: raw input, the alternate screen, SGR mouse, focus
-// reports and (when the terminal confirms it) the kitty keyboard protocol,
-// all entered by Open and left by Restore, on every way out (see restore.h).
+// reports, bracketed paste, xterm's Alt-sends-escape modes and (when the
+// terminal confirms it) the kitty keyboard protocol, all entered by Open and
+// left by Restore, on every way out (see restore.h). Ctrl-Z and SIGTSTP
+// leave them too and stop the program; SIGCONT enters them again.
 #pragma once
 
 #include <signal.h>
@@ -76,7 +78,9 @@ class Terminal final : public Display {
   // Reads input for up to wait_ms, handing each event to take, until take
   // reports the reply it waits for (true), the time runs out or input ends.
   void ReadUntilReply(int wait_ms, const std::function<bool(const InputEvent&)>& take);
-  void ProbeKitty();
+  // Acts on the kitty probe's replies among events[from...]: a kitty reply
+  // pushes the flags; the device attributes end the probe.
+  void TakeProbeReplies(const std::vector<InputEvent>& events, std::size_t from);
   void Drain();
   // Raw mode and every mode of the start; save_alt_modes: XTSAVE first (not
   // after a stop we did not restore for, when ours are still set).
@@ -100,7 +104,7 @@ class Terminal final : public Display {
   KeyDecoder decoder_;
   HostClock clock_;
   std::int64_t esc_since_ms_ = -1;
-  std::vector<InputEvent> early_events_;  // keys typed during the probe
+  bool probe_pending_ = false;  // the kitty probe's replies have not all come
   sigset_t original_mask_{};
   sigset_t wait_mask_{};  // the mask inside ppoll: SIGWINCH let through
   struct sigaction original_winch_ {};
