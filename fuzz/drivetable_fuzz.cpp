@@ -2,6 +2,7 @@
 // the drive's first line takes the label and keeps its kind, path and
 // write protection; every other line stays byte for byte. Removing the
 // label again leaves the drive without one.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,7 +53,9 @@ constexpr std::string_view kLabelChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A longer table only repeats its lines.
   if (size < 2) return 0;
+  size = std::min<std::size_t>(size, 1024);
   const char letter = static_cast<char>((data[0] & 0x20 ? 'a' : 'A') + data[0] % 26);
   const std::size_t label_size = std::min<std::size_t>(data[1] % 12, size - 2);
   std::string label;

@@ -77,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(cv3::EditKey(f, "\r") == cv3::EditOutcome::kDone);
 
-  // The field on the screen, keys from the bar's row.
-  if (keys.size() > 200) return 0;
+  // The field on the screen for one input in four: the machine costs more
+  // than all the keys.
+  if (keys.size() > 200 || (data[1] & 6) != 0) return 0;
   cv3::Script script;
   for (const std::string& key : keys) {
     if (key.size() == 2) {

@@ -29,7 +29,10 @@ class SparseIo final : public BlockIo {
  public:
   explicit SparseIo(std::uint64_t sectors) : size_(sectors * kSector) {}
 
-  DiskError Read(std::uint64_t offset, std::span<std::uint8_t> data) override {
+  // The volume's own code takes no coverage: it is not under test, and most
+  // of a run is spent in its reads.
+  __attribute__((no_sanitize("coverage"))) DiskError Read(std::uint64_t offset,
+                                                          std::span<std::uint8_t> data) override {
     if (offset > size_ || data.size() > size_ - offset) return DiskError::kReadFault;
     for (std::size_t done = 0; done < data.size();) {
       const std::uint64_t at = offset + done;
@@ -46,7 +49,8 @@ class SparseIo final : public BlockIo {
     return DiskError::kNone;
   }
 
-  DiskError Write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+  __attribute__((no_sanitize("coverage"))) DiskError Write(
+      std::uint64_t offset, std::span<const std::uint8_t> data) override {
     if (offset > size_ || data.size() > size_ - offset) return DiskError::kWriteFault;
     for (std::size_t done = 0; done < data.size();) {
       const std::uint64_t at = offset + done;
