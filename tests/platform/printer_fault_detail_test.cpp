@@ -1,8 +1,12 @@
 // Where a print-out failed and why, for the fault report's line on standard
 // error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -33,6 +37,32 @@ TEST(PrinterFaultDetail, NamesTheDestinationAndTheSystemsText) {
     EXPECT_EQ(*fault, c.fault);
     EXPECT_EQ(port->FaultDetail(), c.detail);
   }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrinterFaultDetail, ALpJobRefusedNamesTheDestinationAndLpsWords) {
+  const std::string dir = ::testing::TempDir() + "/cv3-detail-lp-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream lp(dir + "/lp");
+    lp << "#!/bin/sh\ncat >/dev/null\necho 'lp: The printer or class does not exist.' >&2\n"
+          "exit 1\n";
+  }
+  chmod((dir + "/lp").c_str(), 0755);
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path ? path : "";
+  setenv("PATH", (dir + ":" + old_path).c_str(), 1);
+  for (const std::string dest : {"office", ""}) {
+    SCOPED_TRACE(dest);
+    LpPrinter port(dest);
+    EXPECT_FALSE(port.Write("2+3 = 5 \r\n"));
+    port.Flush();
+    const auto fault = port.Write("2+3 = 5 \r\n");
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(port.FaultDetail(), std::string("printing to lp") + (dest.empty() ? "" : ":") + dest +
+                                      ": lp: The printer or class does not exist.");
+  }
+  setenv("PATH", old_path.c_str(), 1);
   std::filesystem::remove_all(dir);
 }
 
