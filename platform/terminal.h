@@ -78,9 +78,7 @@ class Terminal final : public Display {
   // Reads input for up to wait_ms, handing each event to take, until take
   // reports the reply it waits for (true), the time runs out or input ends.
   void ReadUntilReply(int wait_ms, const std::function<bool(const InputEvent&)>& take);
-  // Acts on the kitty probe's replies among events[from...]: a kitty reply
-  // pushes the flags; the device attributes end the probe.
-  void TakeProbeReplies(const std::vector<InputEvent>& events, std::size_t from);
+  void ProbeKitty();
   void Drain();
   // Raw mode and every mode of the start; save_alt_modes: XTSAVE first (not
   // after a stop we did not restore for, when ours are still set).
@@ -104,7 +102,7 @@ class Terminal final : public Display {
   KeyDecoder decoder_;
   HostClock clock_;
   std::int64_t esc_since_ms_ = -1;
-  bool probe_pending_ = false;  // the kitty probe's replies have not all come
+  std::vector<InputEvent> early_events_;  // keys typed during the probe
   sigset_t original_mask_{};
   sigset_t wait_mask_{};  // the mask inside ppoll: SIGWINCH let through
   struct sigaction original_winch_ {};
