@@ -5,6 +5,7 @@
  * refresh decides what goes to the terminal. 'q' ends it, as does SIGTERM
  * (ncurses restores the terminal on it). */
 #include <curses.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/time.h>
 #include <time.h>
@@ -40,6 +41,12 @@ static int MsToNextSecond(void) {
   return 1000 - (int)(tv.tv_usec / 1000);
 }
 
+/* After a hang-up every read fails at once. */
+static int TerminalGone(void) {
+  struct pollfd p = {0, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 int main(void) {
   initscr();
   cbreak();
@@ -61,6 +68,7 @@ int main(void) {
     timeout(MsToNextSecond());
     const int key = getch();
     if (key == 'q') break;
+    if (key == ERR && TerminalGone()) break; /* or it would spin */
     DrawClockLine();
     refresh();
   }
