@@ -87,6 +87,14 @@ bool Keyboard::Accept(const InputEvent& e, std::int64_t now_ms) {
     }
   }
 
+  if (alt_source_ == AltSource::kKitty && (!(e.mods & kModAlt) || e.esc_prefixed)) {
+    // The kitty protocol reports Alt on every key typed while it is down: a
+    // key without it (or with Alt only as an Esc prefix) says the release
+    // was lost. Without this, F10 and Alt+letter would never open a menu.
+    shift_state_ &= kNotAlt;
+    alt_source_ = AltSource::kNone;
+  }
+
   if (key.ch == 0 && key.scan == scan::kF10 && e.mods == 0) {
     // The bare Alt tap that terminals cannot report.
     if (alt_source_ == AltSource::kNone) {

@@ -249,8 +249,9 @@ Outcome RunStorm(const SuiteRoot& root, const std::string& program, std::uint32_
     t->Pump(700);  // an open paste runs out; the screen settles
     o.rss_last_kb = ResidentKb(t->pid());
     if (!LeaveToDos(*t, &status)) {
-      fault("the test's keys did not take it to Exit To DOS; screen:\n" + t->Row(1) + "\n" +
-            t->Row(2) + "\n" + t->Row(12) + "\n" + t->Row(25));
+      std::string screen;
+      for (int row = 1; row <= 25; ++row) screen += t->Row(row) + "\n";
+      fault("the test's keys did not take it to Exit To DOS; screen:\n" + screen);
       break;
     }
     if (WIFSIGNALED(*status)) fault("ended by signal " + std::to_string(WTERMSIG(*status)));
