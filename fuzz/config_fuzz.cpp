@@ -26,10 +26,9 @@ namespace fs = std::filesystem;
 // lead out of the drive and within it.
 const fs::path& Root() {
   static const fs::path root = [] {
-    // In memory where there is a tmpfs: a file rewritten on ext4 is flushed
-    // to the disk at every close.
-    std::error_code ec;
-    const fs::path base = fs::is_directory("/dev/shm", ec) ? "/dev/shm" : fs::temp_directory_path();
+    // fuzz/run points TMPDIR at a tmpfs where there is one: a file
+    // rewritten on ext4 is flushed to the disk at every close.
+    const fs::path base = fs::temp_directory_path();
     std::string tmpl = (base / "cv3-config-fuzz-XXXXXX").native();
     if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
     const fs::path r = fs::canonical(tmpl);
