@@ -44,6 +44,23 @@ class FakeSpooler : public ::testing::Test {
   std::string old_path_;
 };
 
+// A FIFO or a device in the printer file's place is a fault at once, never a
+// write that waits for a reader.
+TEST(FilePrinter, AFifoInPlaceOfTheFileIsADeviceFaultAndNeverBlocks) {
+  const std::string dir = ::testing::TempDir() + "/cv3-prn-fifo-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::string fifo = dir + "/printer.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  FilePrinter p(fifo);
+  EXPECT_EQ(p.Write("2+3 = 5\r\n"), std::optional<std::string>("Device fault"));
+  FilePrinter dev("/dev/null");
+  EXPECT_EQ(dev.Write("x"), std::optional<std::string>("Device fault"));
+  EXPECT_NE(dev.FaultDetail().find("not a regular file"), std::string::npos) << dev.FaultDetail();
+  FilePrinter file(dir + "/out.txt");
+  EXPECT_EQ(file.Write("ok\r\n"), std::nullopt);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(FakeSpooler, AJobGoesToLpWholeAsRawBytesWithItsDestination) {
   Command("lp", "cat > \"" + dir_ + "/job\"\necho \"$@\" > \"" + dir_ + "/args\"\n");
   LpPrinter port("office");
