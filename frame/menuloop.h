@@ -3,7 +3,6 @@
 // bar row, until the user picks a pair the program acts on.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -24,16 +23,6 @@ struct MenuChoice {
 MenuChoice RunMenuLoop(Machine& m, MenuTables& tables, const Switches& switches,
                        const std::function<bool(std::int16_t, std::int16_t)>& acts,
                        std::int16_t start = 1);
-
-// The row of a program's dispatch table for a (menu, item) pair, or null.
-// Rows are any struct with `menu` and `item` members.
-template <typename Row, std::size_t N>
-const Row* FindAction(const Row (&table)[N], std::int16_t menu, std::int16_t item) {
-  for (const Row& row : table) {
-    if (row.menu == menu && row.item == item) return &row;
-  }
-  return nullptr;
-}
 
 // Redraws the bar as the loop does after a choice it does not act on.
 void RedrawMenuBar(Machine& m, const MenuTables& tables);

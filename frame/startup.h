@@ -65,8 +65,6 @@ inline constexpr std::string_view kSiblingTails[] = {
 constexpr std::string_view SiblingTail(Sibling s) {
   return kSiblingTails[static_cast<std::size_t>(s)];
 }
-inline constexpr std::string_view kMainMenuTail = SiblingTail(Sibling::kMainMenu);
-inline constexpr std::string_view kConversionsTail = SiblingTail(Sibling::kConversions);
 
 // Hides the mouse cursor, resets the screen, and hands over to the program at
 // the install drive followed by path_tail.

@@ -1,8 +1,8 @@
 #include "frame/startup.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -157,10 +157,10 @@ TEST_F(SiblingTest, HandsOverToTheProgramOnTheInstallDrive) {
     const char* program;
   };
   const Case cases[] = {
-      {"C\r\n", kConversionsTail, "cv3cl"},
-      {"C\n", kMainMenuTail, "cv310"},
-      {"c", kConversionsTail, "cv3cl"},        // no line end; the letter in either case
-      {"C\r\nQ\r\n", kMainMenuTail, "cv310"},  // only the first line counts
+      {"C\r\n", SiblingTail(Sibling::kConversions), "cv3cl"},
+      {"C\n", SiblingTail(Sibling::kMainMenu), "cv310"},
+      {"c", SiblingTail(Sibling::kConversions), "cv3cl"},  // no line end; the letter in either case
+      {"C\r\nQ\r\n", SiblingTail(Sibling::kMainMenu), "cv310"},  // only the first line counts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cfg);
@@ -177,7 +177,7 @@ TEST_F(SiblingTest, ResetsTheScreenAsTheExitEntrySays) {
   for (ScreenReset reset :
        {ScreenReset::kShellLook, ScreenReset::kWipeWorkArea, ScreenReset::kBlueClear}) {
     SCOPED_TRACE(static_cast<int>(reset));
-    const HeadlessResult r = Hand(kMainMenuTail, reset);
+    const HeadlessResult r = Hand(SiblingTail(Sibling::kMainMenu), reset);
     ASSERT_EQ(r.end.kind, RunEnd::Kind::kExec);
     const Cell blank = reset == ScreenReset::kShellLook ? Cell{' ', 0x07} : Cell{' ', 0x1E};
     for (int row = 1; row <= 25; ++row) {
@@ -215,7 +215,7 @@ TEST_F(SiblingTest, WhatCannotBeStartedEndsInTheFaultReport) {
     fs::remove(root_ / "corv310" / "cv3cl");
     if (c.cfg) Write(root_ / "cv3.cfg", *c.cfg);
     if (c.cv3cl_exists) Write(root_ / "corv310" / "cv3cl", "", c.cv3cl_executable);
-    const HeadlessResult r = Hand(kConversionsTail, ScreenReset::kShellLook);
+    const HeadlessResult r = Hand(SiblingTail(Sibling::kConversions), ScreenReset::kShellLook);
     EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
     EXPECT_EQ(r.end.message, c.message);
     // The screen shows the message alone, without the path.
@@ -228,7 +228,7 @@ TEST_F(SiblingTest, WhatCannotBeStartedEndsInTheFaultReport) {
 TEST_F(SiblingTest, AFolderNamedLikeTheConfigurationIsNoFile) {
   fs::remove(root_ / "cv3.cfg");
   fs::create_directory(root_ / "cv3.cfg");
-  const HeadlessResult r = Hand(kConversionsTail, ScreenReset::kShellLook);
+  const HeadlessResult r = Hand(SiblingTail(Sibling::kConversions), ScreenReset::kShellLook);
   EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message, "File not found: c:\\cv3.cfg");
   fs::remove(root_ / "cv3.cfg");
@@ -238,7 +238,7 @@ TEST_F(SiblingTest, AFolderNamedLikeTheConfigurationIsNoFile) {
 TEST_F(SiblingTest, AFifoNamedLikeTheConfigurationIsNoFileAndNeverHangs) {
   fs::remove(root_ / "cv3.cfg");
   ASSERT_EQ(::mkfifo((root_ / "cv3.cfg").c_str(), 0600), 0);
-  const HeadlessResult r = Hand(kConversionsTail, ScreenReset::kShellLook);
+  const HeadlessResult r = Hand(SiblingTail(Sibling::kConversions), ScreenReset::kShellLook);
   EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message, "File not found: c:\\cv3.cfg");
   fs::remove(root_ / "cv3.cfg");
@@ -251,7 +251,7 @@ TEST_F(SiblingTest, TheInstallDriveIsFoundThroughTheDriveTable) {
   Write(root_ / "CV3.CFG", "d\r\n");
   Write(root_ / "drives.cfg",
         "C: dir " + root_.native() + "\nD: dir " + other.native() + " label=SUITE\n");
-  const HeadlessResult r = Hand(kMainMenuTail, ScreenReset::kBlueClear);
+  const HeadlessResult r = Hand(SiblingTail(Sibling::kMainMenu), ScreenReset::kBlueClear);
   EXPECT_EQ(r.end.kind, RunEnd::Kind::kExec) << r.end.message;
   EXPECT_EQ(r.end.path, (other / "Corv310" / "CV310").native());
 }
