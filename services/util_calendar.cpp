@@ -17,13 +17,6 @@ namespace {
 constexpr std::string_view kWeekdays = "Sun Mon Tue Wed Thu Fri Sat";
 constexpr int kHighlightForeground = 0, kHighlightBackground = 7;
 
-// The value of a date field as a 16-bit variable takes it; 0 when it does
-// not fit.
-std::int16_t FieldValue(std::string_view text) {
-  const double v = std::nearbyint(ValueOf(text));
-  return v >= -32768 && v <= 32767 ? static_cast<std::int16_t>(v) : 0;
-}
-
 int Days(int month, int year) {
   std::int16_t days = 0;
   DaysInMonth(month, year, days);
@@ -32,12 +25,17 @@ int Days(int month, int year) {
 
 }  // namespace
 
+std::int16_t DateTimeFieldValue(std::string_view text) {
+  const double v = std::nearbyint(ValueOf(text));
+  return v >= -32768 && v <= 32767 ? static_cast<std::int16_t>(v) : 0;
+}
+
 void DateFields(std::string_view date, std::int16_t& month, std::int16_t& day, std::int16_t& year) {
   month = day = year = 0;
   if (date.size() < 10) return;
-  month = FieldValue(date.substr(0, 2));
-  day = FieldValue(date.substr(3, 2));
-  year = FieldValue(date.substr(date.size() - 4));
+  month = DateTimeFieldValue(date.substr(0, 2));
+  day = DateTimeFieldValue(date.substr(3, 2));
+  year = DateTimeFieldValue(date.substr(date.size() - 4));
 }
 
 std::int16_t IsLeapYear(int year) {

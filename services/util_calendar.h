@@ -13,6 +13,9 @@ namespace cv3 {
 // Month, day and year of a date text "mm-dd-yyyy"; 0, 0, 0 for a text
 // shorter than 10 characters (or a field no 16-bit number holds).
 void DateFields(std::string_view date, std::int16_t& month, std::int16_t& day, std::int16_t& year);
+// The value of a date or time field as a 16-bit variable takes it; 0 when
+// it does not fit.
+std::int16_t DateTimeFieldValue(std::string_view text);
 // 1 for a leap year of the Gregorian calendar, else 0.
 std::int16_t IsLeapYear(int year);
 // The days of the month; a month outside 1-12 leaves days as it was.

@@ -2,14 +2,12 @@
 #include "services/util_datetime.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 
 #include "services/util.h"
 #include "services/util_calendar.h"
 #include "services/util_screen.h"
 #include "toolkit/box.h"
-#include "toolkit/numtext.h"
 
 namespace cv3 {
 
@@ -18,11 +16,6 @@ namespace {
 constexpr int kHighlightForeground = 0, kHighlightBackground = 7;
 constexpr char kPlus = '+', kMinus = '-', kTab = 9, kEnter = 13, kEsc = 27;
 constexpr int kFirstYear = 1980, kLastYear = 2999;
-
-std::int16_t FieldValue(std::string_view text) {
-  const double v = std::nearbyint(ValueOf(text));
-  return v >= -32768 && v <= 32767 ? static_cast<std::int16_t>(v) : 0;
-}
 
 std::string Format(const char* format, int value) {
   char text[16];
@@ -58,9 +51,9 @@ int NextField(int field) { return field == 3 ? 1 : field + 1; }
 void TimeFields(std::string_view time, std::int16_t& hour, std::int16_t& minute,
                 std::int16_t& second) {
   if (time.size() < 8) return;
-  hour = FieldValue(time.substr(0, 2));
-  minute = FieldValue(time.substr(3, 2));
-  second = FieldValue(time.substr(6, 2));
+  hour = DateTimeFieldValue(time.substr(0, 2));
+  minute = DateTimeFieldValue(time.substr(3, 2));
+  second = DateTimeFieldValue(time.substr(6, 2));
 }
 
 void Time12Text(std::string_view time, std::string& result) {
