@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "platform/text.h"
-#include "services/util_dos.h"
 #include "services/util_screen.h"
 #include "toolkit/box.h"
 #include "toolkit/numtext.h"
@@ -85,16 +84,6 @@ void FillEntry(std::string& record, std::uint8_t attribute, std::time_t mtime, s
   std::copy(name.begin(), name.end(), record.begin() + kNameAt);
 }
 
-// The attribute byte of an attribute text (RHSVDA, "_" for a clear bit).
-std::uint8_t AttributeByte(std::string_view text) {
-  constexpr std::string_view kLetters = "RHSVDA";
-  std::uint8_t byte = 0;
-  for (std::size_t bit = 0; bit < kLetters.size() && bit < text.size(); ++bit) {
-    if (text[bit] == kLetters[bit]) byte |= static_cast<std::uint8_t>(1 << bit);
-  }
-  return byte;
-}
-
 // Whether DOS gives out an entry with these attributes to a search with
 // this mask.
 bool MaskLetsIn(std::uint8_t attribute, std::uint8_t mask) {
@@ -129,14 +118,12 @@ bool NextEntry(Machine& m, const DirSearch& search, std::string& record) {
       return true;
     }
     const std::string& name = search.names[next - label_entries];
-    std::string text;
-    std::int16_t found = 0;
-    FileAttributes(m, search.folder + name, text, found);
+    const std::optional<std::uint8_t> found = m.drives.FileAttributes(search.folder + name);
     struct stat st {};
     // An entry gone since the search began, or one that leads out of the
     // drive, is not given out.
-    if (found == 0 || ::stat((search.host_folder + "/" + name).c_str(), &st) != 0) continue;
-    std::uint8_t attribute = AttributeByte(text);
+    if (!found || ::stat((search.host_folder + "/" + name).c_str(), &st) != 0) continue;
+    std::uint8_t attribute = *found;
     if (name == "." || name == "..") attribute |= kAttrDirectory;
     if (!MaskLetsIn(attribute, search.mask)) continue;
     const std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
