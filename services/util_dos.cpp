@@ -186,16 +186,13 @@ void VolumeLabel(Machine& m, std::string_view drive, std::string& label, std::in
     error = -1;
     return;
   }
-  // The search reports a label as a file name: a dot after the eighth
-  // character when it runs past eight ("ABCDEFGH.IJK"). Blanks inside are
-  // kept, so every label reads back as it was written.
-  std::string name = *found;
-  if (name.size() > 8) name.insert(8, 1, '.');
-  std::size_t copied = 0;
-  for (std::size_t i = 0; i < name.size() && i < 12 && name[i] != '\0'; ++i) {
-    if (i == 8) continue;  // the dot
-    label[copied++] = name[i];
-  }
+  // The search reports a label as a file name with a dot after the eighth
+  // character ("ABCDEFGH.IJK"); dropping that dot again leaves the label's
+  // 11 characters, up to a NUL. Blanks inside are kept, so every label reads
+  // back as it was written.
+  const std::string_view name = std::string_view(*found).substr(0, 11);
+  const std::size_t copied = std::min(name.size(), name.find('\0'));
+  label.replace(0, copied, name.substr(0, copied));
   length = static_cast<std::int16_t>(copied);
   error = 0;
 }
