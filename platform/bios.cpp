@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/errtext.h"
+#include "platform/text.h"
 
 namespace cv3 {
 
@@ -96,12 +97,8 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t li
   return text;
 }
 
-std::string Trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
+// What isspace takes for blanks in the C locale.
+constexpr std::string_view kBlanks = " \t\n\v\f\r";
 
 // The paths of the names in a directory that start with prefix. Plain
 // readdir: this runs at every program's start, and the file system library
@@ -122,7 +119,9 @@ int SerialPortsOf(const HostRoots& roots) {
   int count = 0;
   for (const std::string& tty : Entries(roots.sys + "/class/tty", "ttyS")) {
     const auto type = ReadSmallFile(tty + "/type", 64);
-    if (type && !Trim(*type).empty() && Trim(*type) != "0") ++count;
+    if (!type) continue;
+    const std::string_view t = Trim(*type, kBlanks);
+    if (!t.empty() && t != "0") ++count;
   }
   return std::min(count, 7);
 }
@@ -140,14 +139,14 @@ int ParallelPortsOf(const HostRoots& roots) {
 std::optional<std::string> RomDateOf(const HostRoots& roots) {
   const auto text = ReadSmallFile(roots.sys + "/class/dmi/id/bios_date", 256);
   if (!text) return std::nullopt;
-  const std::string d = Trim(*text);
+  const std::string_view d = Trim(*text, kBlanks);
   if (d.size() != 10 || d[2] != '/' || d[5] != '/') return std::nullopt;
   for (const int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
     if (!std::isdigit(static_cast<unsigned char>(d[static_cast<std::size_t>(i)]))) {
       return std::nullopt;
     }
   }
-  return d.substr(0, 6) + d.substr(8, 2);
+  return std::string(d.substr(0, 6)).append(d.substr(8, 2));
 }
 
 std::uint16_t ExtendedMemoryOf(const HostRoots& roots) {
@@ -685,7 +684,7 @@ std::optional<MachineProfile> ParseMachineProfile(std::string_view text, const s
         text.substr(pos, nl == std::string_view::npos ? text.size() - pos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() : nl + 1;
     ++number;
-    const std::string content = Trim(WithoutComment(line));
+    const std::string content(Trim(WithoutComment(line), kBlanks));
     if (content.empty()) continue;
     auto fail = [&](const std::string& why) {
       if (error) {
@@ -695,8 +694,8 @@ std::optional<MachineProfile> ParseMachineProfile(std::string_view text, const s
     };
     const auto eq = content.find('=');
     if (eq == std::string::npos) return fail("not a key=value line: " + content);
-    const std::string key = Lower(Trim(std::string_view(content).substr(0, eq)));
-    const std::string value = Trim(std::string_view(content).substr(eq + 1));
+    const std::string key = Lower(Trim(std::string_view(content).substr(0, eq), kBlanks));
+    const std::string value(Trim(std::string_view(content).substr(eq + 1), kBlanks));
     if (const std::string why = ApplySetting(scratch, key, value); !why.empty()) {
       return fail(why);
     }
