@@ -1,5 +1,7 @@
 #include "sysinfo/getequip.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -122,9 +124,10 @@ void SystemScreen(Machine& m) {
   DrawBox(m, 4, 13, 20, 70, 6, 14, 1, "");
 
   // The longest model line runs over the window's right frame, as it stands.
+  const std::int16_t model_byte = ModelByte(m);
   std::string_view model = kUnknownModel;
   for (const ModelText& t : kModels) {
-    if (t.model == ModelByte(m)) model = t.text;
+    if (t.model == model_byte) model = t.text;
   }
   Line(m, 5, model);
   Line(m, 7, ByCode(kProcessors, ProcessorClass(m)));
@@ -138,10 +141,7 @@ void SystemScreen(Machine& m) {
     NumberLine(m, 13, "EXPanded memory installed .............", pages, "pages");
   }
 
-  bool extended = false;
-  const std::int16_t model_byte = ModelByte(m);
-  for (const std::uint8_t x : kExtendedModels) extended = extended || model_byte == x;
-  if (!extended) {
+  if (std::ranges::find(kExtendedModels, model_byte) == std::end(kExtendedModels)) {
     Line(m, 15, "EXTended memory installed ............. Not supported");
   } else if (const std::uint16_t kb = ExtendedMemory(m); kb == 0) {
     Line(m, 15, "EXTended memory installed ............. 0 KBytes");
