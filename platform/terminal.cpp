@@ -397,8 +397,8 @@ void Terminal::Suspend() {
   EnterModes(true);
 }
 
-bool Terminal::TakeJobSignals() {
-  if (job_fd_ < 0) return false;
+void Terminal::TakeJobSignals() {
+  if (job_fd_ < 0) return;
   bool stop = false;
   bool resumed = false;
   signalfd_siginfo info{};
@@ -408,15 +408,11 @@ bool Terminal::TakeJobSignals() {
   }
   if (stop) {
     Suspend();
-    return true;
-  }
-  if (resumed) {
+  } else if (resumed) {
     // Stopped by a signal we cannot catch (SIGSTOP): our modes were never
     // given back, so they are not saved again, only set again.
     EnterModes(false);
-    return true;
   }
-  return false;
 }
 
 void Terminal::Restore() {

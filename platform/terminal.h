@@ -86,9 +86,8 @@ class Terminal final : public Display {
   // Ctrl-Z or SIGTSTP: restores the terminal as an exit does, stops until
   // SIGCONT, then enters the modes again for a full repaint.
   void Suspend();
-  // The job-control signals that have come (SIGTSTP, SIGCONT) are acted on;
-  // true when the screen must be repainted.
-  bool TakeJobSignals();
+  // The job-control signals that have come (SIGTSTP, SIGCONT) are acted on.
+  void TakeJobSignals();
 
   Options options_;
   termios original_{};
