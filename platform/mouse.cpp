@@ -25,9 +25,11 @@ void Mouse::Accept(const InputEvent& e) {
   const int b = DriverButton(e.button);
   if (b < 0) return;
   if (e.action == MouseAction::kPress) {
-    // A press of a button already down: its release was lost.
-    if (buttons_ & (1 << b)) ++interruptions_;
-    if (!(buttons_ & (1 << b))) ++presses_[b];
+    if (buttons_ & (1 << b)) {
+      ++interruptions_;  // a press of a button already down: its release was lost
+    } else {
+      ++presses_[b];
+    }
     buttons_ |= 1 << b;
   } else if (e.action == MouseAction::kRelease) {
     if (buttons_ & (1 << b)) ++releases_[b];
