@@ -314,9 +314,10 @@ void Terminal::Wait(std::int64_t deadline_ms, WaitKind, std::vector<InputEvent>&
       const auto is_suspend = [](const InputEvent& e) {
         return e.type == EventType::kKey && e.ch == kSuspendKey && !(e.mods & kModAlt);
       };
-      const auto from = out.begin() + static_cast<std::ptrdiff_t>(before);
-      suspend = std::find_if(from, out.end(), is_suspend) != out.end();
-      out.erase(std::remove_if(from, out.end(), is_suspend), out.end());
+      const auto kept_end =
+          std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(), is_suspend);
+      suspend = kept_end != out.end();
+      out.erase(kept_end, out.end());
     }
     if (suspend) Suspend();
     if (interrupted) TakeJobSignals();
