@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/errtext.h"
+#include "platform/hostfile.h"
 #include "platform/text.h"
 
 namespace cv3 {
@@ -60,43 +61,6 @@ void SetField(std::uint16_t& word, std::uint16_t mask, int shift, int value) {
 
 // ---- Reading the host --------------------------------------------------------
 
-// A small regular file, opened without blocking: a FIFO or a device never
-// hangs the probe or the profile reader.
-std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit,
-                                         std::string* why = nullptr) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (why) *why = std::strerror(errno);
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    if (why) *why = "not a regular file";
-    return std::nullopt;
-  }
-  std::string text;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (why) *why = std::strerror(errno);
-      close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    if (text.size() > limit) {
-      close(fd);
-      if (why) *why = "file too large";
-      return std::nullopt;
-    }
-  }
-  close(fd);
-  return text;
-}
-
 // What isspace takes for blanks in the C locale.
 constexpr std::string_view kBlanks = " \t\n\v\f\r";
 
@@ -118,7 +82,7 @@ int SerialPortsOf(const HostRoots& roots) {
   // A ttyS node exists for every possible port; type 0 means no UART there.
   int count = 0;
   for (const std::string& tty : Entries(roots.sys + "/class/tty", "ttyS")) {
-    const auto type = ReadSmallFile(tty + "/type", 64);
+    const auto type = ReadRegularFile(tty + "/type", 64);
     if (!type) continue;
     const std::string_view t = Trim(*type, kBlanks);
     if (!t.empty() && t != "0") ++count;
@@ -137,7 +101,7 @@ int ParallelPortsOf(const HostRoots& roots) {
 // mm/dd/yyyy as the ROM keeps it, mm/dd/yy; nothing when the file is absent
 // or not a date (most virtual machines have none).
 std::optional<std::string> RomDateOf(const HostRoots& roots) {
-  const auto text = ReadSmallFile(roots.sys + "/class/dmi/id/bios_date", 256);
+  const auto text = ReadRegularFile(roots.sys + "/class/dmi/id/bios_date", 256);
   if (!text) return std::nullopt;
   const std::string_view d = Trim(*text, kBlanks);
   if (d.size() != 10 || d[2] != '/' || d[5] != '/') return std::nullopt;
@@ -150,7 +114,7 @@ std::optional<std::string> RomDateOf(const HostRoots& roots) {
 }
 
 std::uint16_t ExtendedMemoryOf(const HostRoots& roots) {
-  const auto text = ReadSmallFile(roots.proc + "/meminfo", 1 << 16);
+  const auto text = ReadRegularFile(roots.proc + "/meminfo", 1 << 16);
   if (!text) return 0;
   const auto at = text->find("MemTotal:");
   if (at == std::string::npos) return 0;
@@ -706,7 +670,7 @@ std::optional<MachineProfile> ParseMachineProfile(std::string_view text, const s
 
 std::optional<MachineProfile> LoadMachineProfile(const std::string& file, std::string* error) {
   std::string why;
-  const auto text = ReadSmallFile(file, 1 << 16, &why);
+  const auto text = ReadRegularFile(file, 1 << 16, &why);
   if (!text) {
     if (error) *error = StderrText(file) + ": cannot read the machine profile: " + why;
     return std::nullopt;

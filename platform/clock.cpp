@@ -10,6 +10,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/hostfile.h"
+#include "platform/text.h"
+
 namespace cv3 {
 
 // Howard Hinnant's civil-date algorithms: exact for every Gregorian date.
@@ -81,9 +84,7 @@ std::int64_t Clock::MsToNextSecond() const {
 }
 
 std::int64_t ParseClockOffset(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  text = Trim(text, " \t\r\n");
   const bool negative = !text.empty() && text.front() == '-';
   if (negative || (!text.empty() && text.front() == '+')) text.remove_prefix(1);
   if (text.empty()) return 0;
@@ -97,27 +98,9 @@ std::int64_t ParseClockOffset(std::string_view text) {
 }
 
 std::int64_t LoadClockOffset(const std::string& path) {
-  // Without blocking: a FIFO in the file's place would wait for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return 0;
-  struct stat st {};
-  std::string text;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    // The saver writes one number and a line end; a longer file is no offset.
-    char buf[64];
-    for (;;) {
-      const ssize_t n = read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      text.append(buf, static_cast<std::size_t>(n));
-      if (text.size() > 64) {
-        text.clear();
-        break;
-      }
-    }
-  }
-  close(fd);
-  return ParseClockOffset(text);
+  // The saver writes one number and a line end; a longer file is no offset.
+  const std::optional<std::string> text = ReadRegularFile(path, 64);
+  return text ? ParseClockOffset(*text) : 0;
 }
 
 bool SaveClockOffset(const std::string& path, std::int64_t offset_ms, std::string* why) {

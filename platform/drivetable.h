@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/drive.h"
+#include "platform/hostfile.h"
 
 namespace cv3 {
 
@@ -38,10 +39,6 @@ std::string LineWithLabel(std::string_view line, std::string_view label);
 // was. nullopt when no line names the drive.
 std::optional<std::string> TableWithLabel(std::string_view text, char letter,
                                           std::string_view label);
-
-// The content of a regular file, opened without blocking (a FIFO or a device
-// in its place is no file); nullopt when there is none.
-std::optional<std::string> ReadRegularFile(const std::string& path);
 
 // Writes text to a new temporary file beside path and flushes it to disk;
 // its name, or nullopt when it could not be written.

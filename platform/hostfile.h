@@ -1,0 +1,20 @@
+// Reading a host file the way every file of the suite is read: opened
+// without blocking and taken only as a regular file, so a FIFO or a device
+// in its place never hangs a program.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace cv3 {
+
+// The content of the regular file at path; nullopt when there is none, when
+// it is no regular file, on a read error, or when it holds more than limit
+// bytes. why, when given, takes the reason.
+std::optional<std::string> ReadRegularFile(
+    const std::string& path, std::size_t limit = std::numeric_limits<std::size_t>::max(),
+    std::string* why = nullptr);
+
+}  // namespace cv3
