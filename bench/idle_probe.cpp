@@ -107,7 +107,10 @@ int main(int argc, char** argv) {
   Budget("cv3cl menu loop", bin + "/cv3cl", 10, "", 10);
   Measure("cv310 menu loop", bin + "/cv310", 10, "");
   // Alt+S opens Select Time Zone and L picks London: the world clock screen.
-  Budget("cv3wc world clock screen", bin + "/cv3wc", 10, "\x1bsl", 110);
+  // Its sixteen clocks cost 106 bytes a second, more when the tens or the
+  // minutes turn over, so a window of 10 s depends on where it falls (up to
+  // 110.4 with a minute's change in it): a whole minute is the clock's period.
+  Budget("cv3wc world clock screen", bin + "/cv3wc", 60, "\x1bsl", 110);
   // Alt+U opens Utilities and T picks Set Time: its clock runs each second.
   Measure("cv310 time window", bin + "/cv310", 10, "\x1but");
   return 0;

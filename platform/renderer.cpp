@@ -12,6 +12,15 @@ namespace {
 // the longest cursor move (CSI 50;80H, 8 bytes).
 constexpr int kMaxGap = 8;
 
+// A frame whose runs are all this short is a set of fields (a time of day,
+// hh:mm:ss, is the longest the suite updates on its own), and one this small
+// reaches the terminal in a single read: a terminal cannot show half of it,
+// and a moment between two fields' updates shows nothing false. The world
+// clock's sixteen seconds digits are such a frame, and the markers would add
+// 16 bytes to its 106.
+constexpr int kFieldCells = 8;
+constexpr std::size_t kOneReadBytes = 256;
+
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 
@@ -194,6 +203,8 @@ void Renderer::Render(const Screen& screen, std::string& out) {
   // Runs of written cells: each one after the first starts where the cell
   // before it in this frame did not end.
   int runs = 0;
+  int longest_run = 0;
+  int run_start = kUnknown;
   int last_row = kUnknown;
   int last_col = kUnknown;
   for (int row = 1; row <= shown_rows; ++row) {
@@ -205,7 +216,11 @@ void Renderer::Render(const Screen& screen, std::string& out) {
         const bool gap_written = WriteGap(screen, row, col, out);
         joined |= gap_written && row == last_row;
       }
-      if (!joined) ++runs;
+      if (!joined) {
+        ++runs;
+        run_start = col;
+      }
+      longest_run = std::max(longest_run, col - run_start + 1);
       WriteCell(row, col, want, out);
       last_row = row;
       last_col = col;
@@ -237,8 +252,9 @@ void Renderer::Render(const Screen& screen, std::string& out) {
 
   // A single run on one row reaches the terminal as one write that cannot
   // show half a change, and the markers would more than double a clock tick;
-  // anything larger is held back until it is whole.
-  if (out.size() != body_start && (full || runs > 1)) {
+  // so do fields (above). Anything larger is held back until it is whole.
+  const bool fields = longest_run <= kFieldCells && out.size() - body_start <= kOneReadBytes;
+  if (out.size() != body_start && (full || (runs > 1 && !fields))) {
     out.insert(body_start, kSyncBegin);
     out += kSyncEnd;
   }

@@ -32,8 +32,9 @@ class Renderer {
   // Appends the bytes that make the terminal show screen: only the cells that
   // differ, in runs, then the cursor's shape, place and visibility where they
   // changed. A frame that repaints, or writes more than one run of cells, is
-  // one synchronized update (CSI ?2026h ... l); a single run on one row goes
-  // out bare. Appends nothing at all when nothing changed. Expects autowrap off, so that any
+  // one synchronized update (CSI ?2026h ... l); a single run on one row, or
+  // a small frame of short runs (fields such as clocks), goes out bare.
+  // Appends nothing at all when nothing changed. Expects autowrap off, so that any
   // cell, the bottom-right one too, is written without scrolling. Cells
   // beyond the terminal's size are clipped.
   void Render(const Screen& screen, std::string& out);

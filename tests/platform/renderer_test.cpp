@@ -76,7 +76,7 @@ TEST(Renderer, ClockLineSecondsStayWithinTheByteBudget) {
   }
 }
 
-TEST(Renderer, SynchronizedUpdateOnlyAroundFramesOfMoreThanOneRun) {
+TEST(Renderer, SynchronizedUpdateAroundEveryFrameButRunsAndFields) {
   struct Case {
     const char* what;
     std::function<void(Screen&)> change;
@@ -106,20 +106,48 @@ TEST(Renderer, SynchronizedUpdateOnlyAroundFramesOfMoreThanOneRun) {
        false},
       {"two runs on one row",
        [](Screen& s) {
-         Write(s, 10, 5, "abc", 0x1E);
+         Write(s, 10, 5, "Redo from start", 0x1E);
          Write(s, 10, 60, "xyz", 0x1E);
        },
        true},
       {"runs on two rows",
        [](Screen& s) {
-         Write(s, 10, 5, "abc", 0x1E);
+         Write(s, 10, 5, "Hit any key", 0x1E);
          Write(s, 11, 5, "abc", 0x1E);
        },
        true},
       {"a run that wraps to the next row",
        [](Screen& s) {
-         Write(s, 10, 79, "ab", 0x1E);
+         Write(s, 10, 70, "abcdefghijk", 0x1E);
          Write(s, 11, 1, "cd", 0x1E);
+       },
+       true},
+      // Fields: sixteen clocks' seconds, tens and hours on four rows.
+      {"sixteen one-cell fields",
+       [](Screen& s) {
+         for (int row : {5, 9, 13, 17}) {
+           for (int col : {10, 29, 49, 69}) Write(s, row, col, "4", 0x1E);
+         }
+       },
+       false},
+      {"sixteen eight-cell fields",
+       [](Screen& s) {
+         for (int row : {5, 9, 13, 17}) {
+           for (int col : {3, 22, 42, 62}) Write(s, row, col, "11:00:00", 0x1E);
+         }
+       },
+       false},
+      {"fields beside one longer run",
+       [](Screen& s) {
+         Write(s, 5, 10, "4", 0x1E);
+         Write(s, 9, 3, "12:00:00 p", 0x1E);
+       },
+       true},
+      {"too many fields for one small write",
+       [](Screen& s) {
+         for (int row = 3; row <= 24; ++row) {
+           for (int col : {10, 29, 49, 69}) Write(s, row, col, "4", 0x1E);
+         }
        },
        true},
   };
