@@ -98,7 +98,7 @@ void BytesOf(std::uint64_t total_clusters, std::uint32_t sectors_per_cluster,
 }  // namespace
 
 std::int16_t FloppyCount(Machine& m) {
-  const std::uint16_t equipment = EquipmentList(m.bios);
+  const std::uint16_t equipment = EquipmentList(m.Bios());
   if ((equipment & kEquipDiskettes) == 0) return 0;
   return static_cast<std::int16_t>(((equipment >> 6) & 3) + 1);
 }
@@ -123,9 +123,9 @@ void DriveFree(Machine& m, std::string& drive, std::uint64_t& total_bytes,
 }
 
 std::int16_t CdRomDrives(Machine& m) {
-  if (InterruptVector(m.bios, 0x2F).IsNull()) return 0;
+  if (InterruptVector(m.Bios(), 0x2F).IsNull()) return 0;
   std::uint16_t count = 0, first = 0;
-  CdRomCheck(m.bios, count, first);
+  CdRomCheck(m.Bios(), count, first);
   return static_cast<std::int16_t>(count);
 }
 

@@ -35,7 +35,7 @@ std::string WithoutSign(const std::string& number_text) {
 }  // namespace
 
 std::string DosVersionText(Machine& m) {
-  const auto word = static_cast<std::int16_t>(DosVersion(m.bios));
+  const auto word = static_cast<std::int16_t>(DosVersion(m.Bios()));
   std::int16_t minor = 0, major = 0;
   SplitWord(word, minor, major);
   return WithoutSign(NumberText(major)) + "." + WithoutSign(NumberText(minor));

@@ -74,7 +74,7 @@ void NumberLine(Machine& m, int row, std::string_view label, std::int32_t value,
 }  // namespace
 
 Equipment GetEquipment(Machine& m) {
-  const std::uint16_t word = EquipmentList(m.bios);
+  const std::uint16_t word = EquipmentList(m.Bios());
   Equipment e;
   e.game_port = static_cast<std::int16_t>((word >> 12) & 1);
   e.serial_ports = static_cast<std::int16_t>((word >> 9) & 7);

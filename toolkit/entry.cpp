@@ -223,8 +223,11 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
   ProgramEnd end;
   {
     Machine m(pc, args, root, std::move(drives));
-    m.bios = ProbeHost(HostRoots{}, m.drives, terminal->IsLinuxConsole());
-    if (profile) ApplyMachineProfile(*profile, m.bios);
+    m.bios_probe = [&m, &profile, linux_console = terminal->IsLinuxConsole()] {
+      BiosFacts facts = ProbeHost(HostRoots{}, m.drives, linux_console);
+      if (profile) ApplyMachineProfile(*profile, facts);
+      return facts;
+    };
     for (char** e = environ; e && *e; ++e) m.environment.emplace_back(*e);
     try {
       try {

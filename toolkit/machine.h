@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,12 +39,22 @@ struct Machine {
   Console console;
   std::string root;  // the suite root on the host (drive C: by default)
   DosDrives drives;
-  // The BIOS facts (the stand-ins until the entry probes the host) and the
-  // process environment in stored order; tests set their own.
-  BiosFacts bios;
+  // The BIOS facts: found on first use by bios_probe (the entry's probe of
+  // the host and the machine profile, which only the system information
+  // program needs), the stand-ins without one; tests set their own.
+  const BiosFacts& Bios() {
+    if (!bios_) bios_ = bios_probe ? bios_probe() : BiosFacts{};
+    return *bios_;
+  }
+  void SetBios(const BiosFacts& facts) { bios_ = facts; }
+  std::function<BiosFacts()> bios_probe;
+  // The process environment in stored order; tests set their own.
   std::vector<std::string> environment;
   // The latest directory searches; older ones are forgotten.
   std::vector<DirSearch> dir_searches;
+
+ private:
+  std::optional<BiosFacts> bios_;
 };
 
 }  // namespace cv3

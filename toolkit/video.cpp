@@ -10,7 +10,7 @@ constexpr std::uint32_t kColourSegment = 0xB800;
 std::int32_t DetectAdapter(Machine& m) {
   // Our screen is a cell grid with no retrace to wait for; the adapter is the
   // one the BIOS facts describe (a colour VGA unless a profile says otherwise).
-  const BiosFacts& bios = m.bios;
+  const BiosFacts& bios = m.Bios();
   std::uint32_t code = 0;
   if ((EquipmentList(bios) & kEquipVideoMask) == kEquipVideoMask) {
     code = MonoRetraceSeen(bios) ? 1 : 0;

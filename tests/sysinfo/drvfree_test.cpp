@@ -226,7 +226,7 @@ TEST(FloppyCount, FromTheEquipmentWord) {
   for (const Case& c : cases) {
     std::int16_t count = -1;
     HeadlessOptions o;
-    o.setup = [&](Machine& m) { m.bios = FactsOf(c.profile); };
+    o.setup = [&](Machine& m) { m.SetBios(FactsOf(c.profile)); };
     RunHeadless(
         Script(), [&](Machine& m) { count = FloppyCount(m); }, o);
     EXPECT_EQ(count, c.count) << c.profile;

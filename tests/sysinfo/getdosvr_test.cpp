@@ -23,7 +23,7 @@ TEST(DosVersionText, MajorPointMinorWithoutBlanks) {
   for (const Case& c : cases) {
     std::string text;
     HeadlessOptions o;
-    o.setup = [&](Machine& m) { m.bios = FactsOf(c.profile); };
+    o.setup = [&](Machine& m) { m.SetBios(FactsOf(c.profile)); };
     RunHeadless(
         Script(), [&](Machine& m) { text = DosVersionText(m); }, o);
     EXPECT_EQ(text, c.text) << c.profile;

@@ -203,7 +203,7 @@ TEST(HardwareScreen, AKeyEndsItWithTheWorkAreaBlankAndThePointerShown) {
   for (void (*screen)(Machine&) : {HardwareScreen, SystemScreen}) {
     bool visible = false;
     HeadlessOptions o;
-    o.setup = [](Machine& m) { m.bios = FactsOf("mouse=2"); };
+    o.setup = [](Machine& m) { m.SetBios(FactsOf("mouse=2")); };
     const HeadlessResult r = RunHeadless(
         Script().Key('x'),
         [&](Machine& m) {
@@ -232,7 +232,7 @@ TEST(DetectAdapter, FromTheFacts) {
   for (const AdapterCase& c : cases) {
     std::int32_t code = -1;
     HeadlessOptions o;
-    o.setup = [&](Machine& m) { m.bios = FactsOf(c.profile); };
+    o.setup = [&](Machine& m) { m.SetBios(FactsOf(c.profile)); };
     RunHeadless(
         Script(), [&](Machine& m) { code = DetectAdapter(m); }, o);
     EXPECT_EQ(code & 0xFFFF, c.code) << c.profile;
@@ -242,7 +242,7 @@ TEST(DetectAdapter, FromTheFacts) {
 
 TEST(RomBiosDate, AShortTextIsLeftAsItIs) {
   HeadlessOptions o;
-  o.setup = [](Machine& m) { m.bios = FactsOf("rom_date=06/10/92"); };
+  o.setup = [](Machine& m) { m.SetBios(FactsOf("rom_date=06/10/92")); };
   std::string shorter = "1234567", longer = "          ";
   RunHeadless(
       Script(),

@@ -74,7 +74,7 @@ inline HeadlessResult RunScreen(void (*screen)(Machine&), Script script, const B
   HeadlessOptions o;
   o.drives_file = drives_file;
   o.setup = [&](Machine& m) {
-    m.bios = facts;
+    m.SetBios(facts);
     if (rows != 25) m.console.SetScreenRows(rows);
   };
   return RunHeadless(std::move(script), screen, o);

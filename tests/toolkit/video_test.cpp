@@ -16,6 +16,23 @@ TEST(Video, ReportsAColourVgaWithTheColourSegment) {
   EXPECT_EQ(static_cast<std::uint32_t>(code) >> 16, 0xB800u);
 }
 
+TEST(Video, TheBiosFactsAreProbedOnceOnFirstUse) {
+  int calls = 0, before_use = -1;
+  std::int32_t first = 0, second = 0;
+  RunHeadless(Script(), [&](Machine& m) {
+    m.bios_probe = [&calls] {
+      ++calls;
+      return BiosFacts{};
+    };
+    before_use = calls;  // a program that never asks pays nothing
+    first = DetectAdapter(m);
+    second = DetectAdapter(m);
+  });
+  EXPECT_EQ(before_use, 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(first, second);
+}
+
 TEST(Video, FastPrintEmptyTextLeavesEverythingAsItWas) {
   Screen before;
   int fg = 0, bg = 0;
