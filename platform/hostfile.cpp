@@ -9,19 +9,25 @@
 
 namespace cv3 {
 
-std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit,
-                                           std::string* why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+int OpenRegular(const std::string& path, int flags, std::string* why, unsigned mode) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (fd < 0) {
     if (why) *why = std::strerror(errno);
-    return std::nullopt;
+    return -1;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     if (why) *why = "not a regular file";
-    return std::nullopt;
+    return -1;
   }
+  return fd;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit,
+                                           std::string* why) {
+  const int fd = OpenRegular(path, O_RDONLY, why);
+  if (fd < 0) return std::nullopt;
   std::string text;
   char buf[8192];
   for (;;) {

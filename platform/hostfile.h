@@ -10,6 +10,12 @@
 
 namespace cv3 {
 
+// Opens path with flags (plus O_NONBLOCK, O_CLOEXEC and O_NOCTTY, and mode
+// for a file O_CREAT makes) and gives the descriptor when it is a regular
+// file; else -1, and why, when given, takes the reason.
+int OpenRegular(const std::string& path, int flags, std::string* why = nullptr,
+                unsigned mode = 0644);
+
 // The content of the regular file at path; nullopt when there is none, when
 // it is no regular file, on a read error, or when it holds more than limit
 // bytes. why, when given, takes the reason.

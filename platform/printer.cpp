@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/errtext.h"
+#include "platform/hostfile.h"
 #include "platform/text.h"
 
 namespace cv3 {
@@ -114,17 +114,8 @@ std::uint8_t FilePrinter::Status() {
 std::optional<std::string> FilePrinter::Write(std::string_view bytes) {
   // Without blocking, and a regular file only: a FIFO in the printer file's
   // place would wait for a reader that never comes.
-  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    why_ = std::strerror(errno);
-    return std::string("Device fault");
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    why_ = "not a regular file";
-    return std::string("Device fault");
-  }
+  const int fd = OpenRegular(path_, O_WRONLY | O_CREAT | O_APPEND, &why_);
+  if (fd < 0) return std::string("Device fault");
   const bool ok = WriteAll(fd, bytes);
   const int error = errno;
   close(fd);
