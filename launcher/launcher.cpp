@@ -84,8 +84,6 @@ std::string DateOf(int month, int day, int year) {
 
 // ---- Calendar -------------------------------------------------------------------
 
-constexpr int kFirstYear = 1980, kLastYear = 2999;
-
 void CalendarScreen(Machine& m) {
   CoveredScreen covered(m);
   std::int16_t today_month = 0, today_day = 0, today_year = 0;

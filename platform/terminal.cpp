@@ -33,6 +33,16 @@ constexpr std::string_view kEnterModes =
     "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?1004h\x1b[?2004h";
 constexpr std::string_view kSaveAltModes = "\x1b[?1036;1039s";
 constexpr std::string_view kAltSendsEscape = "\x1b[?1036h\x1b[?1039h";
+
+// The modes the suite runs in, from the terminal's own: the Alt modes are
+// saved only when the terminal has them as the user set them.
+std::string ModeBytes(bool save_alt_modes) {
+  std::string modes(kEnterModes);
+  if (save_alt_modes) modes += kSaveAltModes;
+  modes += kAltSendsEscape;
+  return modes;
+}
+
 // The kitty keyboard query, then primary device attributes: every terminal
 // answers the second, so its reply ends the wait, and a kitty reply before
 // it confirms the protocol.
@@ -155,7 +165,7 @@ std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* er
     t->restored_ = true;
     return fail(std::string("cannot set the terminal to raw mode: ") + std::strerror(e));
   }
-  t->WriteAll(std::string(kEnterModes) + std::string(kSaveAltModes) + std::string(kAltSendsEscape));
+  t->WriteAll(ModeBytes(true));
   // The Linux console has no kitty protocol; do not make it wait for a reply.
   if (!t->linux_console_) t->ProbeKitty();
   if (t->kitty_) {
@@ -362,9 +372,7 @@ void Terminal::Drain() {
 
 void Terminal::EnterModes(bool save_alt_modes) {
   tcsetattr(options_.in_fd, TCSADRAIN, &raw_);
-  std::string modes(kEnterModes);
-  if (save_alt_modes) modes += kSaveAltModes;
-  modes += kAltSendsEscape;
+  std::string modes = ModeBytes(save_alt_modes);
   if (kitty_) modes += kKittyPush;
   WriteAll(modes);
   ArmRestore(options_.in_fd, options_.out_fd, original_,

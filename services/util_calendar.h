@@ -10,6 +10,10 @@
 
 namespace cv3 {
 
+// The years the suite's date windows and calendar step through: the DOS
+// clock's first year, and the last the calendar lays out.
+inline constexpr int kFirstYear = 1980, kLastYear = 2999;
+
 // Month, day and year of a date text "mm-dd-yyyy"; 0, 0, 0 for a text
 // shorter than 10 characters (or a field no 16-bit number holds).
 void DateFields(std::string_view date, std::int16_t& month, std::int16_t& day, std::int16_t& year);

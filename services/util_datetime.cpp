@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kHighlightForeground = 0, kHighlightBackground = 7;
 constexpr char kPlus = '+', kMinus = '-', kTab = 9, kEnter = 13, kEsc = 27;
-constexpr int kFirstYear = 1980, kLastYear = 2999;
 
 std::string Format(const char* format, int value) {
   char text[16];

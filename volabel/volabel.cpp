@@ -32,7 +32,7 @@ void CenterShown(Machine& m, const std::string& text, int row) {
     if (b < 32) ch = ' ';
   }
   Center(m, plain, row);
-  const int column = text.size() > 80 ? 1 : (80 - static_cast<int>(text.size())) / 2 + 1;
+  const int column = CenterColumn(text.size());
   const int attribute = m.console.background() * 16 + m.console.foreground();
   for (std::size_t i = 0; i < text.size() && i < 80; ++i) {
     if (static_cast<unsigned char>(text[i]) < 32) {
