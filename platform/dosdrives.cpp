@@ -196,8 +196,16 @@ DosPath DosDrives::Resolve(std::string_view dos_path, bool must_exist) const {
   const std::optional<Parsed> parsed = Parse(dos_path);
   if (!parsed) return Error(kPathNotFound);
   const DosDrive& drive = *parsed->drive;
-  // An image drive has no host path: its files are reached through its FAT.
-  if (drive.kind != DosDrive::Kind::kDir) return Error(kPathNotFound);
+  if (drive.kind == DosDrive::Kind::kImage) {
+    FatEntry entry;
+    FatFound found = FatFound::kNoPath;
+    if (static_cast<const ImageDrive&>(drive).Find(parsed->parts, entry, found) !=
+            DiskError::kNone ||
+        found == FatFound::kNoPath)
+      return Error(kPathNotFound);
+    if (found == FatFound::kLastMissing) return Error(kFileNotFound);
+    return DosPath{};
+  }
   const std::optional<fs::path> root_real = RealPath(drive.path);
   std::error_code ec;
   if (!root_real || !fs::is_directory(*root_real, ec)) return Error(kPathNotFound);
@@ -228,14 +236,19 @@ bool DosDrives::ChangeDir(std::string_view dos_path) {
   if (!parsed) return false;
   if (parsed->drive->kind == DosDrive::Kind::kImage) {
     // The root of an image is there whatever the disk holds, as the label
-    // services need it; its folders are not reached.
-    if (!parsed->parts.empty()) return false;
-    parsed->drive->current_dir = "\\";
-    return true;
+    // services need it.
+    FatEntry entry;
+    FatFound found = FatFound::kNoPath;
+    if (!parsed->parts.empty() &&
+        (static_cast<const ImageDrive&>(*parsed->drive).Find(parsed->parts, entry, found) !=
+             DiskError::kNone ||
+         found != FatFound::kEntry || (entry.attribute & kAttrDirectory) == 0))
+      return false;
+  } else {
+    const DosPath r = Resolve(dos_path, true);
+    std::error_code ec;
+    if (!r.ok() || !fs::is_directory(r.host, ec)) return false;
   }
-  const DosPath r = Resolve(dos_path, true);
-  std::error_code ec;
-  if (!r.ok() || !fs::is_directory(r.host, ec)) return false;
   // DOS keeps the current directory in upper case.
   std::string dir;
   for (const std::string& part : parsed->parts) {
@@ -245,6 +258,41 @@ bool DosDrives::ChangeDir(std::string_view dos_path) {
   if (dir.empty()) dir.push_back('\\');
   parsed->drive->current_dir = std::move(dir);
   return true;
+}
+
+const DosDrive* DosDrives::DriveOf(std::string_view dos_path) const {
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  return parsed ? parsed->drive : nullptr;
+}
+
+bool DosDrives::ReadImageFolder(std::string_view dos_path, std::vector<FatEntry>& entries,
+                                bool& root) const {
+  entries.clear();
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  if (!parsed || parsed->drive->kind != DosDrive::Kind::kImage) return false;
+  root = parsed->parts.empty();
+  FatEntry entry;
+  FatFound found = FatFound::kNoPath;
+  return static_cast<const ImageDrive&>(*parsed->drive)
+                 .ReadFolder(parsed->parts, entries, entry, found) == DiskError::kNone &&
+         found == FatFound::kEntry && (entry.attribute & kAttrDirectory) != 0;
+}
+
+DosDrives::ImageFileRead DosDrives::ReadImageFile(std::string_view dos_path, std::uint64_t limit,
+                                                  std::vector<std::uint8_t>& bytes) const {
+  bytes.clear();
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  if (!parsed) return {std::string(kPathNotFound), false};
+  if (parsed->drive->kind != DosDrive::Kind::kImage) return {};
+  FatEntry entry;
+  FatFound found = FatFound::kNoPath;
+  const DiskError e = static_cast<const ImageDrive&>(*parsed->drive)
+                          .ReadFile(parsed->parts, limit, bytes, entry, found);
+  // A disk that cannot be read holds no path, as Resolve has it; a file
+  // whose chain breaks is there but cannot be read.
+  if (found == FatFound::kNoPath) return {std::string(kPathNotFound), false};
+  if (found == FatFound::kLastMissing) return {std::string(kFileNotFound), false};
+  return {{}, e == DiskError::kNone && (entry.attribute & kAttrDirectory) == 0};
 }
 
 std::int16_t DosDrives::SetLabel(char letter, std::string_view label, const DateTime& now) {

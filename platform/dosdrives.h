@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/drive.h"
 #include "platform/drivetable.h"
+#include "platform/fat.h"
 
 namespace cv3 {
 
@@ -75,8 +76,30 @@ class DosDrives {
   // Resolves a DOS path ("C:\corv310\help\rio.txt", "help/rio.txt",
   // "D:notes") to a host path inside its drive's root. With must_exist the
   // last component must exist; without, it may be missing (a file to be
-  // created), but the directory holding it must exist.
+  // created), but the directory holding it must exist. On an image drive the
+  // path is looked up in the disk's FAT and has no host path (host stays
+  // empty); nothing is made there, so its last component must always exist,
+  // and a disk that cannot be read holds no path.
   DosPath Resolve(std::string_view dos_path, bool must_exist) const;
+
+  // The drive a DOS path is on (its letter, else the current drive), or
+  // nullptr.
+  const DosDrive* DriveOf(std::string_view dos_path) const;
+
+  // The entries of a folder of an image drive in the disk's order, read
+  // through its FAT, and whether it is the drive's root; false when the path
+  // names no folder of an image drive or the disk cannot be read.
+  bool ReadImageFolder(std::string_view dos_path, std::vector<FatEntry>& entries, bool& root) const;
+  // What reading a file of an image drive came to: error is the text Resolve
+  // gives for a name that is not there (empty when it is), and read says
+  // that it is a file and its first `limit` bytes (or all) were read; a
+  // folder, a path on another kind of drive and a disk fault read nothing.
+  struct ImageFileRead {
+    std::string error;
+    bool read = false;
+  };
+  ImageFileRead ReadImageFile(std::string_view dos_path, std::uint64_t limit,
+                              std::vector<std::uint8_t>& bytes) const;
 
   // The drive of a letter in either case, or nullptr. Its kind says whether
   // it is an image (a diskette drive on A: and B:).
@@ -93,8 +116,9 @@ class DosDrives {
   // The drive's current directory ("\..."), empty for a letter with no drive.
   std::string CurrentDir(char letter) const;
   // Changes the current directory of the path's drive (not the current
-  // drive, as DOS does); false when the path names no directory. On an image
-  // drive only its root is reached: its folders are not read.
+  // drive, as DOS does); false when the path names no directory. An image's
+  // folders are looked up in its FAT; its root is there whatever the disk
+  // holds, as the label services need it.
   bool ChangeDir(std::string_view dos_path);
 
   // Replaces, creates or (empty text) removes a drive's volume label, as its

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dosdrives.h"
+#include "platform/drive_image.h"
 #include "platform/text.h"
 
 namespace cv3 {
@@ -88,6 +89,17 @@ bool DosDrives::DeleteFile(std::string_view dos_path) {
 // D: a directory. A: see kArchiveXattr.
 std::optional<std::uint8_t> DosDrives::FileAttributes(std::string_view dos_path) const {
   const std::optional<Parsed> parsed = Parse(dos_path);
+  if (parsed && parsed->drive->kind == DosDrive::Kind::kImage) {
+    // An image's entries carry their own attribute byte; its root is a
+    // plain folder.
+    FatEntry entry;
+    FatFound found = FatFound::kNoPath;
+    if (static_cast<const ImageDrive&>(*parsed->drive).Find(parsed->parts, entry, found) !=
+            DiskError::kNone ||
+        found != FatFound::kEntry)
+      return std::nullopt;
+    return static_cast<std::uint8_t>(entry.attribute & 0x3F);
+  }
   const DosPath r = Resolve(dos_path, true);
   struct stat st {};
   if (!parsed || !r.ok() || ::stat(r.host.c_str(), &st) != 0) return std::nullopt;

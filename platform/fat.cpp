@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_set>
 
 namespace cv3 {
 namespace {
 
 constexpr std::size_t kEntrySize = 32;
-constexpr std::uint8_t kAttrVolume = 0x08;
+constexpr std::uint8_t kAttrVolume = kFatVolumeLabel;
 constexpr std::uint8_t kAttrLongName = 0x0F;
+constexpr std::uint8_t kAttrDirectory = kFatDirectory;
 constexpr std::uint8_t kDeleted = 0xE5;
 constexpr std::uint8_t kKanjiE5 = 0x05;  // a name's first byte E5h, stored so
 constexpr std::string_view kNoName = "NO NAME    ";
@@ -28,19 +30,108 @@ std::uint32_t U32(const std::uint8_t* p) {
 
 bool PowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
-// Calls visit(offset, entry) for each root-directory entry up to the end
-// marker (a first byte 00h), which is visited too; visit returns false to
-// stop. On FAT32 the root is a cluster chain, followed while it stays inside
-// the volume and within the largest directory FAT allows.
+// Reads entries of the first FAT through a window of it, so following a
+// chain costs one read per few thousand clusters, not one per cluster.
+class FatReader {
+ public:
+  FatReader(BlockIo& io, const FatVolume& v) : io_(io), v_(v) {
+    // The boot sector check makes sure the FAT holds every cluster's entry.
+    fat_bytes_ = ((v.cluster_count + 2) * Bits() + 7) / 8;
+  }
+
+  // The FAT entry of a cluster (2 .. count + 1).
+  DiskError Entry(std::uint32_t cluster, std::uint32_t& value) {
+    const std::uint64_t at = v_.type == FatType::kFat12
+                                 ? cluster * 3ull / 2
+                                 : static_cast<std::uint64_t>(cluster) * Bits() / 8;
+    const std::size_t width = v_.type == FatType::kFat32 ? 4 : 2;
+    if (window_.empty() || at < window_at_ || at + width > window_at_ + window_.size()) {
+      window_at_ = at / 512 * 512;
+      window_.resize(std::min<std::uint64_t>(kWindow, fat_bytes_ - window_at_));
+      if (const DiskError e = io_.Read(v_.fat_offset + window_at_, window_);
+          e != DiskError::kNone) {
+        window_.clear();
+        return e;
+      }
+    }
+    const std::uint8_t* p = window_.data() + (at - window_at_);
+    switch (v_.type) {
+      case FatType::kFat12:
+        value = (cluster & 1) ? U16(p) >> 4 : U16(p) & 0xFFF;
+        break;
+      case FatType::kFat16:
+        value = U16(p);
+        break;
+      case FatType::kFat32:
+        value = U32(p) & 0x0FFFFFFF;
+        break;
+    }
+    return DiskError::kNone;
+  }
+
+  // The entries from this value on end a chain.
+  std::uint32_t EndMark() const {
+    return v_.type == FatType::kFat12 ? 0xFF8 : v_.type == FatType::kFat16 ? 0xFFF8 : 0x0FFFFFF8;
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 4096;
+  unsigned Bits() const {
+    return v_.type == FatType::kFat12 ? 12 : v_.type == FatType::kFat16 ? 16 : 32;
+  }
+  BlockIo& io_;
+  const FatVolume& v_;
+  std::uint64_t fat_bytes_ = 0;
+  std::uint64_t window_at_ = 0;
+  std::vector<std::uint8_t> window_;
+};
+
+// Follows the cluster chain from `first` and calls visit(cluster, go_on) for
+// each of its clusters, at most max_clusters of them, until visit clears
+// go_on or the chain's end mark. A chain that breaks sets damaged: a cluster
+// outside the volume (free, bad and reserved values are all outside it) or
+// one met before, which would make the walk go round for ever.
 template <typename Visit>
-DiskError ForEachRootEntry(BlockIo& io, const FatVolume& v, Visit visit) {
+DiskError WalkChain(BlockIo& io, const FatVolume& v, std::uint32_t first,
+                    std::uint64_t max_clusters, bool& damaged, Visit visit) {
+  damaged = false;
+  FatReader fat(io, v);
+  std::unordered_set<std::uint32_t> seen;
+  std::uint32_t cluster = first;
+  for (std::uint64_t n = 0; n < max_clusters; ++n) {
+    if (cluster < 2 || cluster > v.cluster_count + 1 || !seen.insert(cluster).second) {
+      damaged = true;
+      return DiskError::kNone;
+    }
+    bool go_on = true;
+    if (const DiskError e = visit(cluster, go_on); e != DiskError::kNone || !go_on) return e;
+    std::uint32_t next = 0;
+    if (const DiskError e = fat.Entry(cluster, next); e != DiskError::kNone) return e;
+    if (next >= fat.EndMark()) return DiskError::kNone;
+    cluster = next;
+  }
+  return DiskError::kNone;
+}
+
+std::uint64_t ClusterOffset(const FatVolume& v, std::uint32_t cluster) {
+  return v.data_offset + static_cast<std::uint64_t>(cluster - 2) * v.ClusterBytes();
+}
+
+// Calls visit(offset, entry) for each entry of a folder (cluster 0: the
+// root) up to the end marker (a first byte 00h), which is visited too; visit
+// returns false to stop. A chain is followed within the largest directory
+// FAT allows; where it breaks, the walk ends and damaged is set.
+template <typename Visit>
+DiskError ForEachDirEntry(BlockIo& io, const FatVolume& v, std::uint32_t cluster, bool& damaged,
+                          Visit visit) {
+  damaged = false;
   auto scan = [&](std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i + kEntrySize <= bytes.size(); i += kEntrySize) {
       if (!visit(offset + i, bytes.data() + i) || bytes[i] == 0) return false;
     }
     return true;
   };
-  if (v.type != FatType::kFat32) {
+  if (cluster == 0 && v.type != FatType::kFat32) {
     std::vector<std::uint8_t> root(static_cast<std::size_t>(v.root_entries) * kEntrySize);
     if (const DiskError e = io.Read(v.root_offset, root); e != DiskError::kNone) return e;
     scan(v.root_offset, root);
@@ -49,18 +140,39 @@ DiskError ForEachRootEntry(BlockIo& io, const FatVolume& v, Visit visit) {
   const std::uint32_t cluster_bytes = v.ClusterBytes();
   const std::uint64_t max_clusters = std::max<std::uint64_t>(1, kMaxDirBytes / cluster_bytes);
   std::vector<std::uint8_t> buffer(cluster_bytes);
-  std::uint64_t cluster = v.root_cluster;
-  for (std::uint64_t n = 0; n < max_clusters; ++n) {
-    if (cluster < 2 || cluster > v.cluster_count + 1) break;
-    const std::uint64_t offset = v.data_offset + (cluster - 2) * cluster_bytes;
-    if (const DiskError e = io.Read(offset, buffer); e != DiskError::kNone) return e;
-    if (!scan(offset, buffer)) break;
-    std::array<std::uint8_t, 4> next{};
-    if (const DiskError e = io.Read(v.fat_offset + cluster * 4, next); e != DiskError::kNone)
-      return e;
-    cluster = U32(next.data()) & 0x0FFFFFFF;  // end of chain (>= 0FFFFFF8h) falls out above
-  }
-  return DiskError::kNone;
+  return WalkChain(io, v, cluster == 0 ? v.root_cluster : cluster, max_clusters, damaged,
+                   [&](std::uint32_t c, bool& go_on) {
+                     const std::uint64_t offset = ClusterOffset(v, c);
+                     if (const DiskError e = io.Read(offset, buffer); e != DiskError::kNone)
+                       return e;
+                     go_on = scan(offset, buffer);
+                     return DiskError::kNone;
+                   });
+}
+
+// The label services read what they can of a root: a damaged FAT32 root
+// chain ends the walk, as it did before folders were read.
+template <typename Visit>
+DiskError ForEachRootEntry(BlockIo& io, const FatVolume& v, Visit visit) {
+  bool damaged = false;
+  return ForEachDirEntry(io, v, 0, damaged, visit);
+}
+
+// The name of an entry as DOS shows it: "README.TXT", "NOEXT".
+std::string EntryName(const std::uint8_t* e) {
+  std::string base(reinterpret_cast<const char*>(e), 8);
+  std::string ext(reinterpret_cast<const char*>(e + 8), 3);
+  if (e[0] == kKanjiE5) base[0] = static_cast<char>(kDeleted);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+  return ext.empty() ? base : base + "." + ext;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 bool IsLabelEntry(const std::uint8_t* e) {
@@ -191,6 +303,89 @@ DiskError ReadFatLabel(BlockIo& io, const FatVolume& v, std::optional<std::strin
     label = std::move(name);
     return false;
   });
+}
+
+DiskError ReadFatFolder(BlockIo& io, const FatVolume& v, std::uint32_t cluster,
+                        std::vector<FatEntry>& entries) {
+  entries.clear();
+  bool damaged = false;
+  const DiskError e =
+      ForEachDirEntry(io, v, cluster, damaged, [&](std::uint64_t, const std::uint8_t* d) {
+        if (d[0] == 0 || d[0] == kDeleted || (d[11] & 0x3F) == kAttrLongName) return true;
+        FatEntry entry;
+        entry.name = EntryName(d);
+        entry.attribute = d[11] & 0x3F;
+        entry.time = U16(d + 22);
+        entry.date = U16(d + 24);
+        // FAT12/16 keep other things in the high word's place.
+        const std::uint32_t high = v.type == FatType::kFat32 ? U16(d + 20) : 0;
+        entry.cluster = (high << 16 | U16(d + 26)) & 0x0FFFFFFF;
+        entry.size = U32(d + 28);
+        entries.push_back(std::move(entry));
+        return true;
+      });
+  if (e != DiskError::kNone) return e;
+  return damaged ? DiskError::kReadFault : DiskError::kNone;
+}
+
+DiskError FindFatEntry(BlockIo& io, const FatVolume& v, std::span<const std::string> parts,
+                       FatEntry& entry, FatFound& found) {
+  entry = FatEntry{};
+  entry.attribute = kAttrDirectory;
+  found = FatFound::kEntry;
+  std::vector<FatEntry> folder;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (const DiskError e = ReadFatFolder(io, v, entry.cluster, folder); e != DiskError::kNone)
+      return e;
+    const auto it = std::find_if(folder.begin(), folder.end(), [&](const FatEntry& f) {
+      return (f.attribute & kAttrVolume) == 0 && SameName(f.name, parts[i]);
+    });
+    const bool last = i + 1 == parts.size();
+    if (it == folder.end()) {
+      found = last ? FatFound::kLastMissing : FatFound::kNoPath;
+      return DiskError::kNone;
+    }
+    entry = std::move(*it);
+    if (entry.attribute & kAttrDirectory) {
+      // Only ".." names the root by cluster 0; a folder of its own there is
+      // damage, not a second way to the root.
+      if (entry.cluster == 0) return DiskError::kReadFault;
+    } else if (!last) {
+      found = FatFound::kNoPath;
+      return DiskError::kNone;
+    }
+  }
+  return DiskError::kNone;
+}
+
+DiskError ReadFatFile(BlockIo& io, const FatVolume& v, const FatEntry& file, std::uint64_t limit,
+                      std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  const std::uint64_t want = std::min<std::uint64_t>(file.size, limit);
+  if (want == 0) return DiskError::kNone;
+  const std::uint32_t cluster_bytes = v.ClusterBytes();
+  // No chain on the volume holds more than its clusters: a larger size is
+  // damage, found before the buffer is made.
+  if (want > v.cluster_count * cluster_bytes) return DiskError::kReadFault;
+  bytes.resize(static_cast<std::size_t>(want));
+  std::uint64_t done = 0;
+  bool damaged = false;
+  const DiskError e =
+      WalkChain(io, v, file.cluster, (want + cluster_bytes - 1) / cluster_bytes, damaged,
+                [&](std::uint32_t c, bool& go_on) {
+                  const std::uint64_t n = std::min<std::uint64_t>(cluster_bytes, want - done);
+                  const DiskError r =
+                      io.Read(ClusterOffset(v, c), std::span<std::uint8_t>(bytes.data() + done, n));
+                  done += n;
+                  go_on = done < want;
+                  return r;
+                });
+  if (e == DiskError::kNone && (damaged || done < want)) {
+    bytes.clear();
+    return DiskError::kReadFault;  // a broken chain, or one shorter than the file
+  }
+  if (e != DiskError::kNone) bytes.clear();
+  return e;
 }
 
 std::uint16_t DosDate(const DateTime& t) {

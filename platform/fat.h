@@ -81,6 +81,45 @@ DiskError ReadFatLabel(BlockIo& io, const FatVolume& volume, std::optional<std::
 std::int16_t WriteFatLabel(BlockIo& io, const FatVolume& volume, std::string_view label,
                            const DateTime& now);
 
+// The attribute bits the reader itself looks at.
+inline constexpr std::uint8_t kFatVolumeLabel = 0x08;
+inline constexpr std::uint8_t kFatDirectory = 0x10;
+
+// One entry of a FAT directory as DOS gives it out.
+struct FatEntry {
+  std::string name;            // "README.TXT", "NOEXT", ".", ".."
+  std::uint8_t attribute = 0;  // the attribute byte, bits 0-5
+  std::uint16_t time = 0;      // the DOS time and date words of the last write
+  std::uint16_t date = 0;
+  std::uint32_t cluster = 0;  // the first cluster; 0 none (an empty file, or the root)
+  std::uint32_t size = 0;     // bytes; 0 for a folder
+};
+
+// The entries of a folder in the disk's order: the root for cluster 0 (the
+// fixed FAT12/16 root or the FAT32 root chain, as ".." holds it), else the
+// chain from that cluster. Deleted and long-name entries are skipped and a
+// first byte 00h ends the folder; volume-label entries are kept (their
+// attribute says what they are). A chain that breaks (a cluster out of the
+// volume, free or bad, one met twice) is a read fault.
+DiskError ReadFatFolder(BlockIo& io, const FatVolume& volume, std::uint32_t cluster,
+                        std::vector<FatEntry>& entries);
+
+// Where a path of components leads from the root: to an entry, to a folder
+// that lacks the last component, or nowhere (an earlier one is missing or is
+// no folder).
+enum class FatFound { kEntry, kLastMissing, kNoPath };
+
+// Walks the components (no "." or "..": those are applied before) from the
+// root, matching names as DOS does (A-Z in either case) and passing over
+// volume labels. No components give the root itself: a folder of cluster 0.
+DiskError FindFatEntry(BlockIo& io, const FatVolume& volume, std::span<const std::string> parts,
+                       FatEntry& entry, FatFound& found);
+
+// A file's bytes along its cluster chain: its size, or `limit` bytes when
+// that is less. A chain that ends before them or breaks is a read fault.
+DiskError ReadFatFile(BlockIo& io, const FatVolume& volume, const FatEntry& file,
+                      std::uint64_t limit, std::vector<std::uint8_t>& bytes);
+
 // The DOS date and time words of a directory entry.
 std::uint16_t DosDate(const DateTime& t);
 std::uint16_t DosTime(const DateTime& t);

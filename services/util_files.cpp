@@ -70,10 +70,8 @@ void DosTimeDate(std::time_t t, std::uint16_t& time_word, std::uint16_t& date_wo
   date_word = static_cast<std::uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
 }
 
-void FillEntry(std::string& record, std::uint8_t attribute, std::time_t mtime, std::uint64_t size,
-               std::string_view name) {
-  std::uint16_t time_word = 0, date_word = 0;
-  DosTimeDate(mtime, time_word, date_word);
+void FillWords(std::string& record, std::uint8_t attribute, std::uint16_t time_word,
+               std::uint16_t date_word, std::uint64_t size, std::string_view name) {
   record[kAttributeAt] = static_cast<char>(attribute);
   PutWord(record, kTimeAt, time_word, 2);
   PutWord(record, kDateAt, date_word, 2);
@@ -82,6 +80,13 @@ void FillEntry(std::string& record, std::uint8_t attribute, std::time_t mtime, s
           4);
   std::fill(record.begin() + kNameAt, record.end(), '\0');
   std::copy(name.begin(), name.end(), record.begin() + kNameAt);
+}
+
+void FillEntry(std::string& record, std::uint8_t attribute, std::time_t mtime, std::uint64_t size,
+               std::string_view name) {
+  std::uint16_t time_word = 0, date_word = 0;
+  DosTimeDate(mtime, time_word, date_word);
+  FillWords(record, attribute, time_word, date_word, size, name);
 }
 
 // Whether DOS gives out an entry with these attributes to a search with
@@ -105,9 +110,16 @@ bool NextEntry(Machine& m, const DirSearch& search, std::string& record) {
   std::uint32_t next = GetWord(record, kNextAt, 4);
   const std::size_t label_entries = search.label.empty() ? 0 : 1;
   for (;; ++next) {
-    if (next >= label_entries + search.names.size()) {
+    if (next >= label_entries + search.names.size() + search.entries.size()) {
       PutWord(record, kNextAt, next, 4);
       return false;
+    }
+    if (next >= label_entries + search.names.size()) {
+      const FatEntry& e = search.entries[next - label_entries - search.names.size()];
+      if (!MaskLetsIn(e.attribute, search.mask)) continue;
+      FillWords(record, e.attribute, e.time, e.date, e.size, e.name);
+      PutWord(record, kNextAt, next + 1, 4);
+      return true;
     }
     if (next < label_entries) {
       if (!MaskLetsIn(kAttrVolumeLabel, search.mask)) continue;
@@ -131,6 +143,75 @@ bool NextEntry(Machine& m, const DirSearch& search, std::string& record) {
     PutWord(record, kNextAt, next + 1, 4);
     return true;
   }
+}
+
+// A folder of a dir drive: its names, looked at again as they are given
+// out. False when the path names no folder.
+bool HostSearch(Machine& m, const DosDrive& drive, const std::string& dir_path,
+                std::string_view names, DirSearch& search) {
+  const DosPath dir = m.drives.Resolve(dir_path, true);
+  std::error_code ec;
+  if (!dir.ok() || !fs::is_directory(dir.host, ec)) return false;
+  search.host_folder = dir.host;
+  const bool root = dir.host == drive.path;
+  if (root && (search.mask & kAttrVolumeLabel)) {
+    std::optional<std::string> label;
+    if (drive.ReadLabel(label) == DiskError::kNone && label && DosNameMatches(names, *label))
+      search.label = *label;
+  }
+  if (search.mask == kLabelOnly) return true;
+  // Host directories have no order of their own worth keeping: the search
+  // gives the names in byte order, after "." and ".." outside a root.
+  if (!root) {
+    for (const char* dots : {".", ".."}) {
+      if (DosNameMatches(names, dots)) search.names.emplace_back(dots);
+    }
+  }
+  std::vector<std::string> found;
+  // A folder that cannot be read to its end gives what was read.
+  for (fs::directory_iterator it(dir.host, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (HasDosName(name) && DosNameMatches(names, name)) found.push_back(name);
+  }
+  std::sort(found.begin(), found.end());
+  search.names.insert(search.names.end(), found.begin(), found.end());
+  return true;
+}
+
+// A folder of an image drive: its entries read whole through the FAT, in
+// the disk's own order ("." and ".." are the first two of a sub-folder
+// there), the label first in a root. False when the path names no folder or
+// the disk cannot be read.
+bool ImageSearch(Machine& m, const DosDrive& drive, const std::string& dir_path,
+                 std::string_view names, DirSearch& search) {
+  std::vector<FatEntry> entries;
+  bool root = false;
+  if (!m.drives.ReadImageFolder(dir_path, entries, root)) return false;
+  if (root && (search.mask & kAttrVolumeLabel)) {
+    std::optional<std::string> label;
+    const auto entry = std::find_if(entries.begin(), entries.end(), [](const FatEntry& e) {
+      return (e.attribute & kAttrVolumeLabel) != 0;
+    });
+    // The label as the label services read it, dated as its entry is.
+    if (entry != entries.end() && drive.ReadLabel(label) == DiskError::kNone && label &&
+        DosNameMatches(names, *label)) {
+      FatEntry shown = *entry;
+      shown.name = LabelEntryName(*label);
+      shown.attribute = kAttrVolumeLabel;
+      shown.size = 0;
+      search.entries.push_back(std::move(shown));
+    }
+  }
+  if (search.mask == kLabelOnly) return true;
+  for (FatEntry& e : entries) {
+    // Labels are given out only as the root's label, above.
+    if ((e.attribute & kAttrVolumeLabel) == 0 && HasDosName(e.name) &&
+        DosNameMatches(names, e.name)) {
+      if (e.attribute & kAttrDirectory) e.size = 0;
+      search.entries.push_back(std::move(e));
+    }
+  }
+  return true;
 }
 
 const DirSearch* FindSearch(const Machine& m, std::uint32_t serial) {
@@ -365,38 +446,17 @@ void FindFirstEntry(Machine& m, std::string_view pattern, int mask, std::string&
   const char letter =
       folder.size() >= 2 && folder[1] == ':' ? AsciiUpper(folder[0]) : m.drives.CurrentDrive();
   const DosDrive* drive = m.drives.Drive(letter);
-  const DosPath dir =
-      m.drives.Resolve(folder.empty() || folder.back() == ':' ? folder + "." : folder, true);
-  std::error_code ec;
-  if (drive == nullptr || !dir.ok() || !fs::is_directory(dir.host, ec)) return;
+  if (drive == nullptr) return;
+  const std::string dir_path = folder.empty() || folder.back() == ':' ? folder + "." : folder;
 
   DirSearch search;
   search.serial = m.dir_searches.empty() ? 1 : m.dir_searches.back().serial + 1;
   search.mask = static_cast<std::uint8_t>(mask & 0x3F);
   search.folder = folder;
-  search.host_folder = dir.host;
-  const bool root = dir.host == drive->path;
-  if (root && (search.mask & kAttrVolumeLabel)) {
-    std::optional<std::string> label;
-    if (drive->ReadLabel(label) == DiskError::kNone && label && DosNameMatches(names, *label))
-      search.label = *label;
-  }
-  if (search.mask != kLabelOnly) {
-    // Host directories have no order of their own worth keeping: the search
-    // gives the names in byte order, after "." and ".." outside a root.
-    if (!root) {
-      for (const char* dots : {".", ".."}) {
-        if (DosNameMatches(names, dots)) search.names.emplace_back(dots);
-      }
-    }
-    std::vector<std::string> found;
-    // A folder that cannot be read to its end gives what was read.
-    for (fs::directory_iterator it(dir.host, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (HasDosName(name) && DosNameMatches(names, name)) found.push_back(name);
-    }
-    std::sort(found.begin(), found.end());
-    search.names.insert(search.names.end(), found.begin(), found.end());
+  if (drive->kind == DosDrive::Kind::kImage) {
+    if (!ImageSearch(m, *drive, dir_path, names, search)) return;
+  } else if (!HostSearch(m, *drive, dir_path, names, search)) {
+    return;
   }
 
   record[kDriveAt] = letter;

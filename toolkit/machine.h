@@ -26,6 +26,9 @@ struct DirSearch {
   std::string host_folder;  // the same folder on the host
   std::string label;        // the volume label, given out first (a root)
   std::vector<std::string> names;
+  // Entries read whole when the search began (an image drive's, from its
+  // FAT), given out after the label and the names.
+  std::vector<FatEntry> entries;
 };
 
 struct Machine {

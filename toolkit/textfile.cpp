@@ -1,14 +1,57 @@
 #include "toolkit/textfile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cv3 {
+namespace {
+
+// A file of an image drive is read whole through the FAT into memory. 4 MB
+// is far more than any text the suite shows (the viewer keeps its first few
+// hundred lines) and bounds what a damaged size field can cost; a longer
+// file reads as its first 4 MB.
+constexpr std::uint64_t kImageFileLimit = 4 << 20;
+
+// The bytes in an anonymous in-memory file, read from its start; -1 when
+// one cannot be made.
+int MemoryFile(const std::vector<std::uint8_t>& bytes) {
+  const int fd = ::memfd_create("cv3-image-file", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
 
 int OpenRegularFile(Machine& m, std::string_view dos_path, std::string_view fault) {
+  const DosDrive* drive = m.drives.DriveOf(dos_path);
+  if (drive != nullptr && drive->kind == DosDrive::Kind::kImage) {
+    std::vector<std::uint8_t> bytes;
+    const DosDrives::ImageFileRead r = m.drives.ReadImageFile(dos_path, kImageFileLimit, bytes);
+    if (!r.error.empty()) m.console.Fault(r.error, dos_path);
+    const int fd = r.read ? MemoryFile(bytes) : -1;
+    if (fd < 0) m.console.Fault(fault, dos_path);
+    return fd;
+  }
   const DosPath p = m.drives.Resolve(dos_path, true);
   if (!p.ok()) m.console.Fault(p.error, dos_path);
   // Opened without blocking: opening a FIFO for reading would wait for a
