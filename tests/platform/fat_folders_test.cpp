@@ -4,6 +4,7 @@
 // oracle for names, sizes, dates, attributes and contents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +344,56 @@ TEST_P(FatFolders, PathsWalkCaseBlindToTheirEntryOrSayWhereTheyStop) {
       EXPECT_EQ(e.name, c.name);
     }
   }
+}
+
+// The first byte of a name says more than the name: 05h stands for a name
+// that starts with E5h (a code page letter), E5h for a deleted entry and 00h
+// for the end of the folder, whatever follows it.
+TEST_P(FatFolders, TheFirstByteOfANameMarksE5hDeletionAndTheEnd) {
+  Make(GetParam());
+  Fill();
+  FatVolume v;
+  MemoryIo io = Load(v);
+  std::vector<FatEntry> root;
+  ASSERT_EQ(ReadFatFolder(io, v, 0, root), DiskError::kNone);
+  const auto offset_of = [&](std::string_view raw) {
+    const auto at = std::search(io.bytes.begin(), io.bytes.end(), raw.begin(), raw.end());
+    EXPECT_NE(at, io.bytes.end()) << raw;
+    return static_cast<std::size_t>(at - io.bytes.begin());
+  };
+  io.bytes[offset_of("ZERO    DAT")] = 0x05;
+  std::vector<FatEntry> marked;
+  ASSERT_EQ(ReadFatFolder(io, v, 0, marked), DiskError::kNone);
+  ASSERT_EQ(marked.size(), root.size());
+  ASSERT_NE(Named(marked,
+                  "\xE5"
+                  "ERO.DAT"),
+            nullptr);
+  FatEntry e;
+  FatFound found = FatFound::kNoPath;
+  ASSERT_EQ(FindFatEntry(io, v,
+                         std::vector<std::string>{"\xE5"
+                                                  "ero.dat"},
+                         e, found),
+            DiskError::kNone);
+  EXPECT_EQ(found, FatFound::kEntry);
+
+  io.bytes[offset_of("LOCKED  TXT")] = 0xE5;
+  ASSERT_EQ(ReadFatFolder(io, v, 0, marked), DiskError::kNone);
+  EXPECT_EQ(marked.size(), root.size() - 1);
+  EXPECT_EQ(Named(marked, "LOCKED.TXT"), nullptr);
+  ASSERT_NE(Named(marked,
+                  "\xE5"
+                  "ERO.DAT"),
+            nullptr);
+
+  io.bytes[offset_of("HIDDEN  SYS")] = 0x00;
+  ASSERT_EQ(ReadFatFolder(io, v, 0, marked), DiskError::kNone);
+  EXPECT_EQ(Named(marked,
+                  "\xE5"
+                  "ERO.DAT"),
+            nullptr);  // behind the end
+  EXPECT_NE(Named(marked, "BIG.BIN"), nullptr);
 }
 
 // A file written around another's hole is read along its chain, not as
