@@ -1,8 +1,9 @@
 // The FAT reader and label writer on any bytes taken as a volume, and on
-// FAT12, FAT16 and FAT32 volumes whose boot sector fields, root directory and
-// FAT come from the fuzzer, held in a sparse file in memory: no crash, no
-// hang, nothing read or written outside the volume, and a label write
-// touches only the boot sectors and the root directory.
+// FAT12, FAT16 and FAT32 volumes whose boot sector fields, root directory, a
+// data cluster and FAT come from the fuzzer, held in a sparse file in
+// memory: no crash, no hang, nothing read or written outside the volume,
+// folders and files read no more than they hold, and a label write touches
+// only the boot sectors and the root directory.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -95,6 +96,39 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
   Put16(p + 2, v >> 16);
 }
 
+// The root's entries, each sub-folder of it and each file's first bytes;
+// every entry found in a folder is found again by its name.
+void ReadFolders(BlockIo& io, const cv3::FatVolume& v) {
+  constexpr std::uint64_t kLimit = 1 << 16;
+  constexpr std::size_t kMostEntries = 16;
+  std::vector<cv3::FatEntry> root;
+  if (cv3::ReadFatFolder(io, v, 0, root) != DiskError::kNone) {
+    FUZZ_CHECK(root.empty());
+    return;
+  }
+  for (std::size_t i = 0; i < root.size() && i < kMostEntries; ++i) {
+    const cv3::FatEntry& e = root[i];
+    FUZZ_CHECK(e.name.size() <= 12 && (e.attribute & 0xC0) == 0);
+    if (e.attribute & cv3::kFatVolumeLabel) continue;
+    if (e.attribute & cv3::kFatDirectory) {
+      std::vector<cv3::FatEntry> sub;
+      if (cv3::ReadFatFolder(io, v, e.cluster, sub) != DiskError::kNone) FUZZ_CHECK(sub.empty());
+    } else {
+      std::vector<std::uint8_t> bytes;
+      if (cv3::ReadFatFile(io, v, e, kLimit, bytes) == DiskError::kNone) {
+        FUZZ_CHECK(bytes.size() == std::min<std::uint64_t>(e.size, kLimit));
+      } else {
+        FUZZ_CHECK(bytes.empty());
+      }
+    }
+    cv3::FatEntry found;
+    cv3::FatFound where = cv3::FatFound::kNoPath;
+    const std::string parts[] = {e.name};
+    if (cv3::FindFatEntry(io, v, parts, found, where) == DiskError::kNone)
+      FUZZ_CHECK(where == cv3::FatFound::kEntry);
+  }
+}
+
 // The reader and writer over a volume; what they must never do.
 void Exercise(BlockIo& io) {
   cv3::FatVolume v;
@@ -102,6 +136,7 @@ void Exercise(BlockIo& io) {
   std::uint64_t free_clusters = 0;
   if (cv3::CountFreeClusters(io, v, free_clusters) == DiskError::kNone)
     FUZZ_CHECK(free_clusters <= v.cluster_count);
+  ReadFolders(io, v);
   std::optional<std::string> label;
   cv3::ReadFatLabel(io, v, label);
   if (label) FUZZ_CHECK(label->size() == 11);
@@ -143,7 +178,8 @@ void Structured(unsigned type, const std::uint8_t* data, std::size_t size) {
   if (type == 2) Put32(fat + 8, 0x0FFFFFFF);  // the root is one cluster
 
   // Boot sector edits as (offset, value) pairs, then the root directory,
-  // then the start of the FAT.
+  // then cluster 3 (a sub-folder or a file's first cluster), then the start
+  // of the FAT.
   std::size_t pos = 0;
   const std::size_t edits = size > 0 ? data[pos++] % 8 : 0;
   for (std::size_t k = 0; k < edits && pos + 1 < size; ++k, pos += 2) b[data[pos]] = data[pos + 1];
@@ -151,6 +187,9 @@ void Structured(unsigned type, const std::uint8_t* data, std::size_t size) {
   const std::uint64_t root_bytes = type == 2 ? kSector : root_sectors * kSector;
   for (std::uint64_t i = 0; i < root_bytes && pos < size; ++i, ++pos)
     io.Sector(root_first + i / kSector)[i % kSector] = data[pos];
+  const std::uint64_t cluster3 = root_first + root_sectors + 1;
+  for (std::uint64_t i = 0; i < kSector && pos < size; ++i, ++pos)
+    io.Sector(cluster3)[i] = data[pos];
   for (std::uint64_t i = 0; pos < size && i < l.fat_sectors * kSector; ++i, ++pos)
     io.Sector(l.reserved + i / kSector)[i % kSector] = data[pos];
 
