@@ -1,0 +1,73 @@
+// File List on a diskette image: the list comes from the image's FAT, in the
+// disk's order, and leads into its folders.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "launcher/launcher.h"
+#include "suite_root.h"
+#include "toolkit/headless_run.h"
+
+namespace cv3 {
+namespace {
+
+namespace fs = std::filesystem;
+
+int Sh(const std::string& command) {
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Q(const fs::path& p) { return "'" + p.native() + "'"; }
+
+constexpr int kListTop = 4, kListText = 13;
+std::string ListLine(const HeadlessResult& r, int line) {
+  return r.Text(kListTop + line, kListText, 53);
+}
+
+TEST(FileListImage, ListsTheDisksEntriesAndLeadsIntoItsFolders) {
+  for (const char* tool : {"mkfs.fat", "mmd", "mcopy"}) {
+    if (Sh(std::string("command -v ") + tool) != 0) GTEST_SKIP() << tool << " is not installed";
+  }
+  TempSuiteRoot root;
+  const fs::path img = fs::path(root.path()) / "corv310" / "floppy.img";
+  ASSERT_EQ(Sh("mkfs.fat -C -F 12 -n FLOPPY " + Q(img) + " 1440"), 0);
+  ASSERT_EQ(Sh("mmd -i " + Q(img) + " ::SUB"), 0);
+  const fs::path text = fs::path(root.path()) / "corv310" / "t.txt";
+  std::ofstream(text, std::ios::binary) << "Zeta\r\n";
+  ASSERT_EQ(Sh("mcopy -i " + Q(img) + " " + Q(text) + " ::ZETA.TXT"), 0);
+  ASSERT_EQ(Sh("mcopy -i " + Q(img) + " " + Q(text) + " ::ALPHA.TXT"), 0);
+  ASSERT_EQ(Sh("mcopy -i " + Q(img) + " " + Q(text) + " ::SUB/NOTES.TXT"), 0);
+  const fs::path table = fs::path(root.path()) / "corv310" / "drives.cfg";
+  std::ofstream(table) << "A: image " << img.native() << "\nC: dir " << root.path() << "\n";
+
+  HeadlessOptions o;
+  o.root = root.path();
+  o.drives_file = table.native();
+  const Script list_a = Script().AltPrefixed('u').Key('f').Esc().Type("A:\\*.*").Enter();
+  const HeadlessResult list = RunHeadless(list_a, RunLauncher, o);
+  EXPECT_EQ(std::string(Trim(ListLine(list, 1), " ")), "[ Close ]");
+  EXPECT_EQ(ListLine(list, 2).substr(0, 21), "FLOPPY          <VOL>");
+  EXPECT_EQ(ListLine(list, 3).substr(0, 21), "SUB             <DIR>");
+  EXPECT_EQ(ListLine(list, 4).substr(0, 21), "ZETA.TXT            6");
+  EXPECT_EQ(ListLine(list, 5).substr(0, 21), "ALPHA.TXT           6");
+  EXPECT_EQ(ListLine(list, 5).substr(47), "_____A");
+
+  Script into_sub = list_a;
+  into_sub.Down().Down().Enter();
+  const HeadlessResult sub = RunHeadless(into_sub, RunLauncher, o);
+  EXPECT_EQ(ListLine(sub, 2).substr(0, 21), ".               <DIR>");
+  EXPECT_EQ(ListLine(sub, 3).substr(0, 21), "..              <DIR>");
+  EXPECT_EQ(ListLine(sub, 4).substr(0, 21), "NOTES.TXT           6");
+
+  // ".." leads back to the root.
+  into_sub.Down().Down().Enter();
+  const HeadlessResult up = RunHeadless(into_sub, RunLauncher, o);
+  EXPECT_EQ(ListLine(up, 3).substr(0, 21), "SUB             <DIR>");
+}
+
+}  // namespace
+}  // namespace cv3
