@@ -324,6 +324,9 @@ DiskError ReadFatFolder(BlockIo& io, const FatVolume& v, std::uint32_t cluster,
         entries.push_back(std::move(entry));
         return true;
       });
+  // A folder that cannot be read to its end is not given in part: the
+  // entries behind the damage would be missing without a word.
+  if (e != DiskError::kNone || damaged) entries.clear();
   if (e != DiskError::kNone) return e;
   return damaged ? DiskError::kReadFault : DiskError::kNone;
 }

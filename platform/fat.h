@@ -100,7 +100,7 @@ struct FatEntry {
 // chain from that cluster. Deleted and long-name entries are skipped and a
 // first byte 00h ends the folder; volume-label entries are kept (their
 // attribute says what they are). A chain that breaks (a cluster out of the
-// volume, free or bad, one met twice) is a read fault.
+// volume, free or bad, one met twice) is a read fault, and gives no entries.
 DiskError ReadFatFolder(BlockIo& io, const FatVolume& volume, std::uint32_t cluster,
                         std::vector<FatEntry>& entries);
 

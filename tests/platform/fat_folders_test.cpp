@@ -503,6 +503,7 @@ TEST_P(FatFolders, ABrokenChainIsAReadFault) {
       e[11] = 0x20;
     }
     EXPECT_EQ(ReadFatFolder(broken, v, sub.cluster, entries), DiskError::kReadFault) << value;
+    EXPECT_TRUE(entries.empty());  // not the part before the damage
     FatEntry found;
     FatFound where = FatFound::kEntry;
     EXPECT_EQ(FindFatEntry(broken, v, std::vector<std::string>{"SUB", "X"}, found, where),
