@@ -335,7 +335,8 @@ DiskError FindFatEntry(BlockIo& io, const FatVolume& v, std::span<const std::str
                        FatEntry& entry, FatFound& found) {
   entry = FatEntry{};
   entry.attribute = kAttrDirectory;
-  found = FatFound::kEntry;
+  // A folder on the way that cannot be read leads nowhere.
+  found = FatFound::kNoPath;
   std::vector<FatEntry> folder;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (const DiskError e = ReadFatFolder(io, v, entry.cluster, folder); e != DiskError::kNone)
@@ -354,10 +355,10 @@ DiskError FindFatEntry(BlockIo& io, const FatVolume& v, std::span<const std::str
       // damage, not a second way to the root.
       if (entry.cluster == 0) return DiskError::kReadFault;
     } else if (!last) {
-      found = FatFound::kNoPath;
       return DiskError::kNone;
     }
   }
+  found = FatFound::kEntry;
   return DiskError::kNone;
 }
 

@@ -590,6 +590,34 @@ TEST_F(FatFolders, DrivesChangeIntoAnImagesFoldersAndResolveItsPaths) {
   EXPECT_EQ(entries[1].name, "..");
   EXPECT_FALSE(drives.ReadImageFolder("A:NOEXT", entries, root));
 
+  // Damage on the disk: a folder whose first cluster is outside the volume
+  // holds no path; a file whose chain loops is there but cannot be read.
+  {
+    FatVolume v;
+    MemoryIo io = Load(v);
+    std::vector<FatEntry> root_entries;
+    ASSERT_EQ(ReadFatFolder(io, v, 0, root_entries), DiskError::kNone);
+    const std::vector<std::uint32_t> chain = Chain(io, v, Named(root_entries, "BIG.BIN")->cluster);
+    SetFat(io, v, chain[1], chain[0]);
+    const std::string_view raw = "SUB        ";
+    const auto at = std::search(io.bytes.begin(), io.bytes.end(), raw.begin(), raw.end());
+    ASSERT_NE(at, io.bytes.end());
+    at[26] = 0xF0, at[27] = 0xFF;
+    std::ofstream(img_, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(io.bytes.data()),
+               static_cast<std::streamsize>(io.bytes.size()));
+  }
+  EXPECT_TRUE(drives.Resolve("A:\\BIG.BIN", true).ok());
+  r = drives.ReadImageFile("A:\\BIG.BIN", 1 << 20, bytes);
+  EXPECT_FALSE(r.read);
+  EXPECT_EQ(r.error, "");
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(drives.ReadImageFile("A:\\BIG.BIN", 100, bytes).read, true);  // before the loop
+  EXPECT_EQ(drives.Resolve("A:\\SUB\\NOEXT", true).error, "Path not found");
+  EXPECT_EQ(drives.ReadImageFile("A:\\SUB\\NOEXT", 100, bytes).error, "Path not found");
+  EXPECT_FALSE(drives.ReadImageFolder("A:\\SUB", entries, root));
+  EXPECT_FALSE(drives.ChangeDir("A:\\SUB\\DEEP"));
+
   // No image: nothing but the root.
   EXPECT_TRUE(drives.ChangeDir("B:\\"));
   EXPECT_FALSE(drives.ChangeDir("B:\\SUB"));
