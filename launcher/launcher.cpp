@@ -1,7 +1,5 @@
 #include "launcher/launcher.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +18,7 @@
 #include "toolkit/box.h"
 #include "toolkit/colors.h"
 #include "toolkit/input.h"
+#include "toolkit/textfile.h"
 
 namespace cv3 {
 
@@ -149,14 +148,10 @@ void Message(Machine& m, std::string_view text) {
 // viewer ends the program on a file it cannot open, which a list the user
 // browses must not do.
 bool Readable(Machine& m, const std::string& dos_path) {
-  const DosPath path = m.drives.Resolve(dos_path, true);
-  if (!path.ok()) return false;
-  const int fd = ::open(path.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = TryOpenRegularFile(m, dos_path);
   if (fd < 0) return false;
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return regular;
+  return true;
 }
 
 // The folder part of a pattern, and the rest.

@@ -9,10 +9,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/text.h"
+#include "services/util_files.h"
 #include "services/util_screen.h"
 #include "toolkit/box.h"
 #include "toolkit/textfile.h"
@@ -26,16 +25,6 @@ constexpr std::uint8_t kEsc = 27;
 constexpr std::string_view kAccessError = "Path/File access error";
 
 // ---- File names ---------------------------------------------------------------
-
-bool AnyEntryMatches(Machine& m, std::string_view folder, std::string_view pattern) {
-  const DosPath dir = m.drives.Resolve(folder, true);
-  std::error_code ec;
-  if (!dir.ok() || !std::filesystem::is_directory(dir.host, ec)) return false;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.host, ec)) {
-    if (DosNameMatches(pattern, entry.path().filename().string())) return true;
-  }
-  return false;
-}
 
 // ---- The window -------------------------------------------------------------
 
@@ -344,7 +333,12 @@ bool FileExists(Machine& m, std::string_view name) {
   const std::size_t cut = name.find_last_of("\\/:");
   const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
   if (last.find_first_of("*?") != std::string_view::npos) {
-    return AnyEntryMatches(m, name.substr(0, name.size() - last.size()), last);
+    // Every kind of entry counts, as the DOS search with all attribute bits
+    // finds it, on either kind of drive.
+    std::string record;
+    std::int16_t error = 1;
+    FindFirstEntry(m, name, 63, record, error);
+    return error == 0;
   }
   return m.drives.Resolve(name, true).ok();
 }

@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/hostfile.h"
 
 namespace cv3 {
 namespace {
@@ -42,25 +43,32 @@ int MemoryFile(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-int OpenRegularFile(Machine& m, std::string_view dos_path, std::string_view fault) {
+int TryOpenRegularFile(Machine& m, std::string_view dos_path, std::string* error) {
+  auto refuse = [error](std::string_view why) {
+    if (error) *error = why;
+    return -1;
+  };
   const DosDrive* drive = m.drives.DriveOf(dos_path);
   if (drive != nullptr && drive->kind == DosDrive::Kind::kImage) {
     std::vector<std::uint8_t> bytes;
     const DosDrives::ImageFileRead r = m.drives.ReadImageFile(dos_path, kImageFileLimit, bytes);
-    if (!r.error.empty()) m.console.Fault(r.error, dos_path);
+    if (!r.error.empty()) return refuse(r.error);
     const int fd = r.read ? MemoryFile(bytes) : -1;
-    if (fd < 0) m.console.Fault(fault, dos_path);
-    return fd;
+    return fd >= 0 ? fd : refuse("");
   }
   const DosPath p = m.drives.Resolve(dos_path, true);
-  if (!p.ok()) m.console.Fault(p.error, dos_path);
+  if (!p.ok()) return refuse(p.error);
   // Opened without blocking: opening a FIFO for reading would wait for a
   // writer, and a device is no text file.
-  const int fd = ::open(p.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
-  if (fd >= 0) ::close(fd);
-  m.console.Fault(fault, dos_path);
+  const int fd = OpenRegular(p.host, O_RDONLY);
+  return fd >= 0 ? fd : refuse("");
+}
+
+int OpenRegularFile(Machine& m, std::string_view dos_path, std::string_view fault) {
+  std::string error;
+  const int fd = TryOpenRegularFile(m, dos_path, &error);
+  if (fd < 0) m.console.Fault(error.empty() ? fault : std::string_view(error), dos_path);
+  return fd;
 }
 
 std::ifstream OpenTextFile(Machine& m, std::string_view dos_path, std::string_view fault) {

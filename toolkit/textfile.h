@@ -15,5 +15,9 @@ namespace cv3 {
 std::ifstream OpenTextFile(Machine& m, std::string_view dos_path, std::string_view fault);
 // The same checks, giving the open descriptor (the caller closes it).
 int OpenRegularFile(Machine& m, std::string_view dos_path, std::string_view fault);
+// The same without a fault: the descriptor, or -1 and in error the DOS error
+// of a path that does not resolve (empty for a name that is there but is no
+// file that can be read).
+int TryOpenRegularFile(Machine& m, std::string_view dos_path, std::string* error = nullptr);
 
 }  // namespace cv3

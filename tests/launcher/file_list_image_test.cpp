@@ -1,5 +1,5 @@
 // File List on a diskette image: the list comes from the image's FAT, in the
-// disk's order, and leads into its folders.
+// disk's order, and leads into its folders and its files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -28,7 +28,7 @@ std::string ListLine(const HeadlessResult& r, int line) {
   return r.Text(kListTop + line, kListText, 53);
 }
 
-TEST(FileListImage, ListsTheDisksEntriesAndLeadsIntoItsFolders) {
+TEST(FileListImage, ListsTheDisksEntriesAndLeadsIntoItsFoldersAndFiles) {
   for (const char* tool : {"mkfs.fat", "mmd", "mcopy"}) {
     if (Sh(std::string("command -v ") + tool) != 0) GTEST_SKIP() << tool << " is not installed";
   }
@@ -62,6 +62,12 @@ TEST(FileListImage, ListsTheDisksEntriesAndLeadsIntoItsFolders) {
   EXPECT_EQ(ListLine(sub, 2).substr(0, 21), ".               <DIR>");
   EXPECT_EQ(ListLine(sub, 3).substr(0, 21), "..              <DIR>");
   EXPECT_EQ(ListLine(sub, 4).substr(0, 21), "NOTES.TXT           6");
+
+  // A text file of the image opens in the viewer.
+  Script to_file = list_a;
+  to_file.Down().Down().Down().Enter();
+  const HeadlessResult viewed = RunHeadless(to_file, RunLauncher, o);
+  EXPECT_EQ(viewed.Text(3, 2, 4), "Zeta");
 
   // ".." leads back to the root.
   into_sub.Down().Down().Enter();

@@ -238,5 +238,19 @@ TEST_F(ImageDriveTest, TheViewerShowsATextFileOfTheImage) {
   EXPECT_EQ(r.Text(5, 2, 11), "Third line ");
 }
 
+TEST_F(ImageDriveTest, FileExistsLooksIntoTheImage) {
+  const struct {
+    const char* name;
+    bool exists;
+  } cases[] = {
+      {"A:\\ZETA.TXT", true},   {"A:\\*.TXT", true},     {"A:\\SUB\\N?TES.*", true},
+      {"A:\\SUB\\*.SYS", false}, {"A:\\GONE.TXT", false}, {"A:\\G*.*", false},
+      {"A:\\HIDDEN.*", true},   {"A:\\S*", true},        {"B:\\*.*", false},
+  };
+  OnMachine([&cases](Machine& m) {
+    for (const auto& c : cases) EXPECT_EQ(FileExists(m, c.name), c.exists) << c.name;
+  });
+}
+
 }  // namespace
 }  // namespace cv3
