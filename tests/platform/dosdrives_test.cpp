@@ -451,7 +451,7 @@ TEST_F(DosDrivesTest, ADirDriveIsTheHostVolumeAsAHardDisk) {
   EXPECT_EQ(gone.Drive('C')->Geometry(g), DiskError::kNotReady);
 }
 
-TEST_F(DosDrivesTest, AnImageDriveHasOnlyItsRootAsADirectory) {
+TEST_F(DosDrivesTest, AnImageDriveWithoutItsImageHasOnlyItsRoot) {
   WriteFile(base_ / "my.cfg",
             "A: image " + (base_ / "none.img").native() + "\nC: dir " + root_.native() + "\n");
   DosDrives drives(root_.native(), (base_ / "my.cfg").native(), "");
