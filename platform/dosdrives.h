@@ -35,6 +35,17 @@ inline constexpr std::uint8_t kAttrSystem = 0x04;
 inline constexpr std::uint8_t kAttrVolumeLabel = 0x08;
 inline constexpr std::uint8_t kAttrDirectory = 0x10;
 inline constexpr std::uint8_t kAttrArchive = 0x20;
+// The letters of those bits, lowest first, as attribute texts show them.
+inline constexpr std::string_view kAttributeLetters = "RHSVDA";
+
+// The six-letter text of an attribute byte: a bit's letter, "_" where it is
+// clear.
+inline std::string AttributeText(std::uint8_t attribute) {
+  std::string text;
+  for (std::size_t bit = 0; bit < kAttributeLetters.size(); ++bit)
+    text.push_back((attribute >> bit) & 1 ? kAttributeLetters[bit] : '_');
+  return text;
+}
 
 // The drives in letter order, each seen as a DosDrive.
 class DriveList {

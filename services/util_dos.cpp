@@ -25,8 +25,6 @@ std::string DosPathText(std::string_view path) {
   return AsciiUpper(path.substr(0, path.find('\0')));
 }
 
-constexpr std::string_view kAttributeLetters = "RHSVDA";
-
 }  // namespace
 
 FreeSpace FreeDiskSpace(Machine& m, int drive_number) {
@@ -112,8 +110,7 @@ void FileAttributes(Machine& m, std::string_view name, std::string& attributes,
   const std::optional<std::uint8_t> word = m.drives.FileAttributes(name.substr(0, name.find('\0')));
   if (!word) return;
   found = 1;
-  for (std::size_t bit = 0; bit < kAttributeLetters.size(); ++bit)
-    attributes.push_back((*word >> bit) & 1 ? kAttributeLetters[bit] : '_');
+  attributes = AttributeText(*word);
 }
 
 std::int16_t SetFileAttributes(Machine& m, std::string_view name, std::string_view wanted) {

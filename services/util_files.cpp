@@ -234,14 +234,6 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
-std::string AttributeText(std::uint8_t attribute) {
-  constexpr std::string_view kLetters = "RHSVDA";
-  std::string text;
-  for (std::size_t bit = 0; bit < kLetters.size(); ++bit)
-    text.push_back((attribute >> bit) & 1 ? kLetters[bit] : '_');
-  return text;
-}
-
 std::string SizeText(std::uint32_t size) {
   return size <= 0x7FFFFFFF ? NumberText(static_cast<std::int32_t>(size))
                             : NumberText(static_cast<double>(size));
@@ -525,15 +517,14 @@ int ScanDirectory(Machine& m, std::string& pattern, DirTable& table, std::string
   }
   const std::string letters = AsciiUpper(filter);
   const auto wants = [&letters](char letter) { return letters.find(letter) != std::string::npos; };
-  constexpr std::string_view kBits = "RHSVDA";
   std::string record;
   std::int16_t error = 0;
   for (FindFirstEntry(m, pattern, 63, record, error); error == 0;
        FindNextEntry(m, record, 63, error)) {
     const FindEntry e = ParseFindRecord(record);
     bool take = wants('N') && e.attribute == 0;
-    for (std::size_t bit = 0; bit < kBits.size() && !take; ++bit)
-      take = wants(kBits[bit]) && (e.attribute >> bit & 1);
+    for (std::size_t bit = 0; bit < kAttributeLetters.size() && !take; ++bit)
+      take = wants(kAttributeLetters[bit]) && (e.attribute >> bit & 1);
     if (!take) continue;
     table.push_back(DirRow{e.name, e.date, e.time, SizeText(e.size), AttributeText(e.attribute)});
   }
