@@ -114,14 +114,21 @@ DosDrives::DosDrives(std::string root, std::string drives_file, std::string home
 // the table's own folder.
 void DosDrives::ReadTable(const std::string& file, std::string_view text) {
   const fs::path base = fs::path(file).parent_path();
+  std::size_t number = 0;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view raw = text.substr(start, end - start);
     start = end + 1;
+    ++number;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     std::optional<TableLine> line = ParseTableLine(raw);
-    if (!line || Drive(line->letter)) continue;
+    if (!line) {
+      const std::string_view shown = Trim(raw, " \t\r");
+      if (first_bad_line_ == 0 && !shown.empty() && shown.front() != '#') first_bad_line_ = number;
+      continue;
+    }
+    if (Drive(line->letter)) continue;
     fs::path path(line->path);
     if (path.is_relative() && !base.empty()) path = base / path;
     if (line->kind == DosDrive::Kind::kDir) {

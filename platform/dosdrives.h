@@ -118,6 +118,9 @@ class DosDrives {
   DriveList drives() const { return DriveList(drives_); }
   // The table file that was read; empty when the default table is in use.
   std::string table_file() const { return table_.in_use() ? table_.file() : std::string(); }
+  // The number of the table's first line that is neither a drive, a blank
+  // line nor a comment; 0 when every line reads.
+  std::size_t first_bad_line() const { return first_bad_line_; }
 
   // The current drive's letter, upper case.
   char CurrentDrive() const { return current_; }
@@ -165,6 +168,7 @@ class DosDrives {
   std::vector<std::unique_ptr<DosDrive>> drives_;
   DriveTable table_;
   char current_ = 'C';
+  std::size_t first_bad_line_ = 0;
 };
 
 }  // namespace cv3

@@ -121,21 +121,9 @@ bool MakeUserDrive(const SuitePlaces& places, std::string* why) {
 
 std::string DriveTableFault(const DosDrives& drives) {
   const std::string file = drives.table_file();
-  if (!file.empty()) {
-    const std::optional<std::string> text = ReadRegularFile(file);
-    if (!text) return StderrText(file) + ": " + Reason(errno);
-    std::size_t number = 0;
-    for (std::size_t start = 0; start < text->size();) {
-      std::size_t end = text->find('\n', start);
-      if (end == std::string::npos) end = text->size();
-      const std::string_view line =
-          Trim(std::string_view(*text).substr(start, end - start), " \t\r");
-      start = end + 1;
-      ++number;
-      if (line.empty() || line.front() == '#' || ParseTableLine(line)) continue;
-      return StderrText(file) + ", line " + std::to_string(number) +
-             ": not a drive line (C: dir PATH, A: image PATH)";
-    }
+  if (const std::size_t line = drives.first_bad_line(); line != 0) {
+    return StderrText(file) + ", line " + std::to_string(line) +
+           ": not a drive line (C: dir PATH, A: image PATH)";
   }
   const DosDrive* c = drives.Drive('C');
   if (!c || c->kind != DosDrive::Kind::kDir || !IsFolder(c->path))
