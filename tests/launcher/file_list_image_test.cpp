@@ -1,7 +1,6 @@
 // File List on a diskette image: the list comes from the image's FAT, in the
 // disk's order, and leads into its folders and its files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,19 +8,14 @@
 
 #include "launcher/launcher.h"
 #include "suite_root.h"
+#include "tests/common/peer_shell.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {
 namespace {
 
 namespace fs = std::filesystem;
-
-int Sh(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Q(const fs::path& p) { return "'" + p.native() + "'"; }
+using peers::Q;
 
 constexpr int kListTop = 4, kListText = 13;
 std::string ListLine(const HeadlessResult& r, int line) {
@@ -30,17 +24,17 @@ std::string ListLine(const HeadlessResult& r, int line) {
 
 TEST(FileListImage, ListsTheDisksEntriesAndLeadsIntoItsFoldersAndFiles) {
   for (const char* tool : {"mkfs.fat", "mmd", "mcopy"}) {
-    if (Sh(std::string("command -v ") + tool) != 0) GTEST_SKIP() << tool << " is not installed";
+    if (!peers::Have(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   TempSuiteRoot root;
   const fs::path img = fs::path(root.path()) / "corv310" / "floppy.img";
-  ASSERT_EQ(Sh("mkfs.fat -C -F 12 -n FLOPPY " + Q(img) + " 1440"), 0);
-  ASSERT_EQ(Sh("mmd -i " + Q(img) + " ::SUB"), 0);
+  ASSERT_TRUE(peers::Ran("mkfs.fat -C -F 12 -n FLOPPY " + Q(img) + " 1440"));
+  ASSERT_TRUE(peers::Ran("mmd -i " + Q(img) + " ::SUB"));
   const fs::path text = fs::path(root.path()) / "corv310" / "t.txt";
   std::ofstream(text, std::ios::binary) << "Zeta\r\n";
-  ASSERT_EQ(Sh("mcopy -i " + Q(img) + " " + Q(text) + " ::ZETA.TXT"), 0);
-  ASSERT_EQ(Sh("mcopy -i " + Q(img) + " " + Q(text) + " ::ALPHA.TXT"), 0);
-  ASSERT_EQ(Sh("mcopy -i " + Q(img) + " " + Q(text) + " ::SUB/NOTES.TXT"), 0);
+  ASSERT_TRUE(peers::Ran("mcopy -i " + Q(img) + " " + Q(text) + " ::ZETA.TXT"));
+  ASSERT_TRUE(peers::Ran("mcopy -i " + Q(img) + " " + Q(text) + " ::ALPHA.TXT"));
+  ASSERT_TRUE(peers::Ran("mcopy -i " + Q(img) + " " + Q(text) + " ::SUB/NOTES.TXT"));
   const fs::path table = fs::path(root.path()) / "corv310" / "drives.cfg";
   std::ofstream(table) << "A: image " << img.native() << "\nC: dir " << root.path() << "\n";
 

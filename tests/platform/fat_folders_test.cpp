@@ -14,37 +14,24 @@
 
 #include "platform/dosdrives.h"
 #include "platform/fat.h"
+#include "tests/common/peer_shell.h"
 
 namespace cv3 {
 namespace {
 
 namespace fs = std::filesystem;
+using peers::Q;
+using peers::ShellRun;
 
-struct ShellRun {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a command line made by the test from its own temporary paths.
-ShellRun Sh(const std::string& command) {
-  ShellRun r;
-  FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  const int status = ::pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+// mtools warns on standard error about what these tests do on purpose.
+ShellRun Sh(const std::string& command) { return peers::Sh(command, false); }
 
 bool HaveTools() {
   for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mattrib", "mdir", "mtype", "mdel"}) {
-    if (Sh(std::string("command -v ") + tool).status != 0) return false;
+    if (!peers::Have(tool)) return false;
   }
   return true;
 }
-
-std::string Q(const fs::path& p) { return "'" + p.native() + "'"; }
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -105,7 +92,8 @@ std::vector<Listed> Mdir(const fs::path& img, const std::string& folder) {
 
 std::string When(const FatEntry& e) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", (e.date >> 9) + 1980,
+  // mdir pads the hour with a blank: " 0:04", "23:13".
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %2d:%02d", (e.date >> 9) + 1980,
                 (e.date >> 5) & 15, e.date & 31, e.time >> 11, (e.time >> 5) & 63);
   return text;
 }

@@ -14,30 +14,16 @@
 #include <vector>
 
 #include "platform/dosdrives.h"
+#include "tests/common/peer_shell.h"
 
 namespace cv3 {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ShellRun {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a command line made by the test from its own temporary paths.
-ShellRun Sh(const std::string& command) {
-  ShellRun r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  const int status = ::pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-bool Have(const char* tool) { return Sh(std::string("command -v ") + tool).status == 0; }
+using peers::Have;
+using peers::Q;
+using peers::Sh;
+using peers::ShellRun;
 
 #define REQUIRE_TOOLS(...)                                      \
   for (const char* tool : {__VA_ARGS__}) {                      \
@@ -46,8 +32,6 @@ bool Have(const char* tool) { return Sh(std::string("command -v ") + tool).statu
                    << " is not installed (Debian: dosfstools, " \
                       "mtools, util-linux)";                    \
   }
-
-std::string Q(const fs::path& p) { return "'" + p.native() + "'"; }
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

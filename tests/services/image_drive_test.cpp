@@ -12,6 +12,7 @@
 
 #include "services/util_files.h"
 #include "services/util_viewer.h"
+#include "tests/common/peer_shell.h"
 #include "toolkit/headless_run.h"
 #include "toolkit/textfile.h"
 
@@ -19,23 +20,7 @@ namespace cv3 {
 namespace {
 
 namespace fs = std::filesystem;
-
-int Sh(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-std::string Q(const fs::path& p) { return "'" + p.native() + "'"; }
+using peers::Q;
 
 using Names = std::vector<std::string>;
 
@@ -45,14 +30,14 @@ class ImageDriveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mattrib", "mdel", "mdir"}) {
-      if (Sh(std::string("command -v ") + tool) != 0) GTEST_SKIP() << tool << " is not installed";
+      if (!peers::Have(tool)) GTEST_SKIP() << tool << " is not installed";
     }
     std::string tmpl = (fs::temp_directory_path() / "cv3-imgdrive-XXXXXX").native();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     img_ = dir_ / "floppy.img";
     fs::create_directories(dir_ / "c");
-    ASSERT_EQ(Sh("mkfs.fat -C -F 12 -n FLOPPY " + Q(img_) + " 1440"), 0);
+    ASSERT_TRUE(peers::Ran("mkfs.fat -C -F 12 -n FLOPPY " + Q(img_) + " 1440"));
     Mtools("mmd -i " + Q(img_) + " ::SUB ::SUB/DEEP");
     Put("ZETA.TXT", "last letter\r\n");
     Put("GONE.TXT", "deleted");
@@ -73,7 +58,7 @@ class ImageDriveTest : public ::testing::Test {
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
-  void Mtools(const std::string& command) { ASSERT_EQ(Sh(command), 0) << command; }
+  void Mtools(const std::string& command) { ASSERT_TRUE(peers::Ran(command)) << command; }
   void Put(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / "put.txt", std::ios::binary | std::ios::trunc) << text;
     Mtools("mcopy -i " + Q(img_) + " " + Q(dir_ / "put.txt") + " '::" + name + "'");
@@ -134,7 +119,7 @@ TEST_F(ImageDriveTest, TheSearchGivesTheDisksOwnOrderAsTheMaskLetsIn) {
 // The find records carry what mdir shows: the size, and the date and time
 // of the entry to the minute; the attribute letters are the disk's.
 TEST_F(ImageDriveTest, RowsCarryTheDisksSizesDatesAndAttributes) {
-  const std::string mdir = Output("mdir -a -i " + Q(img_) + " ::");
+  const std::string mdir = peers::Sh("mdir -a -i " + Q(img_) + " ::", false).out;
   OnMachine([&mdir](Machine& m) {
     std::string pattern = "A:\\*.*";
     DirTable table;
@@ -243,9 +228,9 @@ TEST_F(ImageDriveTest, FileExistsLooksIntoTheImage) {
     const char* name;
     bool exists;
   } cases[] = {
-      {"A:\\ZETA.TXT", true},   {"A:\\*.TXT", true},     {"A:\\SUB\\N?TES.*", true},
+      {"A:\\ZETA.TXT", true},    {"A:\\*.TXT", true},     {"A:\\SUB\\N?TES.*", true},
       {"A:\\SUB\\*.SYS", false}, {"A:\\GONE.TXT", false}, {"A:\\G*.*", false},
-      {"A:\\HIDDEN.*", true},   {"A:\\S*", true},        {"B:\\*.*", false},
+      {"A:\\HIDDEN.*", true},    {"A:\\S*", true},        {"B:\\*.*", false},
   };
   OnMachine([&cases](Machine& m) {
     for (const auto& c : cases) EXPECT_EQ(FileExists(m, c.name), c.exists) << c.name;
