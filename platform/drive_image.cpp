@@ -211,24 +211,32 @@ std::int16_t ImageDrive::WriteLabel(std::string_view label, const DateTime& now,
   return kLabelDone;
 }
 
-DiskError ImageDrive::Find(std::span<const std::string> parts, FatEntry& entry,
-                           FatFound& found) const {
+namespace {
+
+// Opens the volume and walks the path on that one opening, so that what is
+// read next comes from the same disk as the entry found.
+DiskError OpenAndFind(const std::string& path, std::span<const std::string> parts,
+                      std::optional<FileIo>& io, FatVolume& v, FatEntry& entry, FatFound& found) {
   found = FatFound::kNoPath;
-  std::optional<FileIo> io;
-  FatVolume v;
   if (const DiskError e = OpenVolume(path, io, v); e != DiskError::kNone) return e;
   return FindFatEntry(*io, v, parts, entry, found);
+}
+
+}  // namespace
+
+DiskError ImageDrive::Find(std::span<const std::string> parts, FatEntry& entry,
+                           FatFound& found) const {
+  std::optional<FileIo> io;
+  FatVolume v;
+  return OpenAndFind(path, parts, io, v, entry, found);
 }
 
 DiskError ImageDrive::ReadFolder(std::span<const std::string> parts, std::vector<FatEntry>& entries,
                                  FatEntry& entry, FatFound& found) const {
   entries.clear();
-  found = FatFound::kNoPath;
-  // One opening for the walk and the read, so both see the same disk.
   std::optional<FileIo> io;
   FatVolume v;
-  if (const DiskError e = OpenVolume(path, io, v); e != DiskError::kNone) return e;
-  if (const DiskError e = FindFatEntry(*io, v, parts, entry, found); e != DiskError::kNone)
+  if (const DiskError e = OpenAndFind(path, parts, io, v, entry, found); e != DiskError::kNone)
     return e;
   if (found != FatFound::kEntry || (entry.attribute & kFatDirectory) == 0) return DiskError::kNone;
   return ReadFatFolder(*io, v, entry.cluster, entries);
@@ -238,11 +246,9 @@ DiskError ImageDrive::ReadFile(std::span<const std::string> parts, std::uint64_t
                                std::vector<std::uint8_t>& bytes, FatEntry& entry,
                                FatFound& found) const {
   bytes.clear();
-  found = FatFound::kNoPath;
   std::optional<FileIo> io;
   FatVolume v;
-  if (const DiskError e = OpenVolume(path, io, v); e != DiskError::kNone) return e;
-  if (const DiskError e = FindFatEntry(*io, v, parts, entry, found); e != DiskError::kNone)
+  if (const DiskError e = OpenAndFind(path, parts, io, v, entry, found); e != DiskError::kNone)
     return e;
   if (found != FatFound::kEntry || (entry.attribute & kFatDirectory) != 0) return DiskError::kNone;
   return ReadFatFile(*io, v, entry, limit, bytes);
