@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/text.h"
+
 namespace cv3 {
 namespace {
 
@@ -166,13 +168,6 @@ std::string EntryName(const std::uint8_t* e) {
   while (!base.empty() && base.back() == ' ') base.pop_back();
   while (!ext.empty() && ext.back() == ' ') ext.pop_back();
   return ext.empty() ? base : base + "." + ext;
-}
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 bool IsLabelEntry(const std::uint8_t* e) {
@@ -342,7 +337,7 @@ DiskError FindFatEntry(BlockIo& io, const FatVolume& v, std::span<const std::str
     if (const DiskError e = ReadFatFolder(io, v, entry.cluster, folder); e != DiskError::kNone)
       return e;
     const auto it = std::find_if(folder.begin(), folder.end(), [&](const FatEntry& f) {
-      return (f.attribute & kAttrVolume) == 0 && SameName(f.name, parts[i]);
+      return (f.attribute & kAttrVolume) == 0 && SameIgnoringCase(f.name, parts[i]);
     });
     const bool last = i + 1 == parts.size();
     if (it == folder.end()) {

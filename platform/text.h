@@ -18,6 +18,15 @@ inline std::string AsciiUpper(std::string_view s) {
   return out;
 }
 
+// Whether two names are the same as DOS compares them.
+constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
 // The text without the leading and trailing characters of `chars`.
 constexpr std::string_view Trim(std::string_view s, std::string_view chars = " \t") {
   const auto first = s.find_first_not_of(chars);
