@@ -160,11 +160,24 @@ DiskError ForEachRootEntry(BlockIo& io, const FatVolume& v, Visit visit) {
   return ForEachDirEntry(io, v, 0, damaged, visit);
 }
 
+// The 11 name bytes of an entry, a first byte 05h read as E5h.
+std::string RawName(const std::uint8_t* e) {
+  std::string name(reinterpret_cast<const char*>(e), 11);
+  if (e[0] == kKanjiE5) name[0] = static_cast<char>(kDeleted);
+  return name;
+}
+
+// A label entry's text, without its trailing blanks.
+std::string LabelText(const std::uint8_t* e) {
+  std::string text = RawName(e);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 // The name of an entry as DOS shows it: "README.TXT", "NOEXT".
 std::string EntryName(const std::uint8_t* e) {
-  std::string base(reinterpret_cast<const char*>(e), 8);
-  std::string ext(reinterpret_cast<const char*>(e + 8), 3);
-  if (e[0] == kKanjiE5) base[0] = static_cast<char>(kDeleted);
+  const std::string raw = RawName(e);
+  std::string base = raw.substr(0, 8), ext = raw.substr(8);
   while (!base.empty() && base.back() == ' ') base.pop_back();
   while (!ext.empty() && ext.back() == ' ') ext.pop_back();
   return ext.empty() ? base : base + "." + ext;
@@ -293,9 +306,7 @@ DiskError ReadFatLabel(BlockIo& io, const FatVolume& v, std::optional<std::strin
   label.reset();
   return ForEachRootEntry(io, v, [&](std::uint64_t, const std::uint8_t* e) {
     if (!IsLabelEntry(e)) return true;
-    std::string name(reinterpret_cast<const char*>(e), 11);
-    if (e[0] == kKanjiE5) name[0] = static_cast<char>(kDeleted);
-    label = std::move(name);
+    label = RawName(e);
     return false;
   });
 }
@@ -308,8 +319,10 @@ DiskError ReadFatFolder(BlockIo& io, const FatVolume& v, std::uint32_t cluster,
       ForEachDirEntry(io, v, cluster, damaged, [&](std::uint64_t, const std::uint8_t* d) {
         if (d[0] == 0 || d[0] == kDeleted || (d[11] & 0x3F) == kAttrLongName) return true;
         FatEntry entry;
-        entry.name = EntryName(d);
         entry.attribute = d[11] & 0x3F;
+        // A label is read as the label services read it: 11 characters, not
+        // a name and an extension.
+        entry.name = (entry.attribute & kAttrVolume) ? LabelText(d) : EntryName(d);
         entry.time = U16(d + 22);
         entry.date = U16(d + 24);
         // FAT12/16 keep other things in the high word's place.

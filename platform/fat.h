@@ -87,7 +87,7 @@ inline constexpr std::uint8_t kFatDirectory = 0x10;
 
 // One entry of a FAT directory as DOS gives it out.
 struct FatEntry {
-  std::string name;            // "README.TXT", "NOEXT", ".", ".."
+  std::string name;            // "README.TXT", "NOEXT", ".", ".."; a label: its text
   std::uint8_t attribute = 0;  // the attribute byte, bits 0-5
   std::uint16_t time = 0;      // the DOS time and date words of the last write
   std::uint16_t date = 0;

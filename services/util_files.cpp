@@ -182,21 +182,20 @@ bool HostSearch(Machine& m, const DosDrive& drive, const std::string& dir_path,
 // the disk's own order ("." and ".." are the first two of a sub-folder
 // there), the label first in a root. False when the path names no folder or
 // the disk cannot be read.
-bool ImageSearch(Machine& m, const DosDrive& drive, const std::string& dir_path,
-                 std::string_view names, DirSearch& search) {
+bool ImageSearch(Machine& m, const std::string& dir_path, std::string_view names,
+                 DirSearch& search) {
   std::vector<FatEntry> entries;
   bool root = false;
   if (!m.drives.ReadImageFolder(dir_path, entries, root)) return false;
   if (root && (search.mask & kAttrVolumeLabel)) {
-    std::optional<std::string> label;
+    // The first label entry is the disk's label, as the label services read
+    // it; its entry carries its date.
     const auto entry = std::find_if(entries.begin(), entries.end(), [](const FatEntry& e) {
       return (e.attribute & kAttrVolumeLabel) != 0;
     });
-    // The label as the label services read it, dated as its entry is.
-    if (entry != entries.end() && drive.ReadLabel(label) == DiskError::kNone && label &&
-        DosNameMatches(names, *label)) {
+    if (entry != entries.end() && DosNameMatches(names, entry->name)) {
       FatEntry shown = *entry;
-      shown.name = LabelEntryName(*label);
+      shown.name = LabelEntryName(entry->name);
       shown.attribute = kAttrVolumeLabel;
       shown.size = 0;
       search.entries.push_back(std::move(shown));
@@ -446,7 +445,7 @@ void FindFirstEntry(Machine& m, std::string_view pattern, int mask, std::string&
   search.mask = static_cast<std::uint8_t>(mask & 0x3F);
   search.folder = folder;
   if (drive->kind == DosDrive::Kind::kImage) {
-    if (!ImageSearch(m, *drive, dir_path, names, search)) return;
+    if (!ImageSearch(m, dir_path, names, search)) return;
   } else if (!HostSearch(m, *drive, dir_path, names, search)) {
     return;
   }
