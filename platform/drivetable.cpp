@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/hostfile.h"
 #include "platform/text.h"
 
 namespace cv3 {
@@ -125,13 +125,7 @@ std::optional<std::string> WriteTempBeside(const std::string& path, std::string_
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return std::nullopt;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
+  bool ok = WriteAll(fd, text);
   // The table stays readable by the user only, as mkstemp made it, unless
   // it replaces one whose mode it then takes.
   struct stat st {};

@@ -24,6 +24,16 @@ int OpenRegular(const std::string& path, int flags, std::string* why, unsigned m
   return fd;
 }
 
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit,
                                            std::string* why) {
   const int fd = OpenRegular(path, O_RDONLY, why);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cv3 {
 
@@ -15,6 +16,10 @@ namespace cv3 {
 // file; else -1, and why, when given, takes the reason.
 int OpenRegular(const std::string& path, int flags, std::string* why = nullptr,
                 unsigned mode = 0644);
+
+// Writes every byte to fd, through interruptions; false (errno set) on a
+// failure.
+bool WriteAll(int fd, std::string_view bytes);
 
 // The content of the regular file at path; nullopt when there is none, when
 // it is no regular file, on a read error, or when it holds more than limit

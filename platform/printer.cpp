@@ -61,12 +61,7 @@ int RunArgv(const std::vector<std::string>& argv, std::string_view input, std::s
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
-  std::size_t off = 0;
-  while (off < input.size()) {
-    const ssize_t n = write(in_pipe[1], input.data() + off, input.size() - off);
-    if (n <= 0) break;
-    off += static_cast<std::size_t>(n);
-  }
+  WriteAll(in_pipe[1], input);  // what the program does not take, it does not get
   close(in_pipe[1]);
   char buf[4096];
   for (;;) {
@@ -80,17 +75,6 @@ int RunArgv(const std::vector<std::string>& argv, std::string_view input, std::s
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Writes every byte, through interruptions; false on a failure (errno set).
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,16 +24,8 @@ constexpr std::uint64_t kImageFileLimit = 4 << 20;
 int MemoryFile(const std::vector<std::uint8_t>& bytes) {
   const int fd = ::memfd_create("cv3-image-file", MFD_CLOEXEC);
   if (fd < 0) return -1;
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return -1;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::lseek(fd, 0, SEEK_SET) != 0) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!WriteAll(fd, text) || ::lseek(fd, 0, SEEK_SET) != 0) {
     ::close(fd);
     return -1;
   }
