@@ -131,6 +131,7 @@ std::string DriveTableFault(const DosDrives& drives) {
            ": no drive C: on an existing folder";
   return {};
 }
+
 std::string SuiteRoot() {
   std::string root = Env("CV3_ROOT");
   if (!root.empty()) return root;
