@@ -162,9 +162,7 @@ class Viewer {
   // them and places the cursor as the page's last PrintAt.
   void ShowLine(int row, int n) {
     m_.console.SetColor(fg_, bg_);
-    const int fg = m_.console.foreground();
-    const int attr = (m_.console.background() & 15) << 4 | (fg & 15) | ((fg & 16) != 0 ? 0x80 : 0);
-    FastPrint(m_, Shown(n), row, left_ + 1, attr);
+    FastPrint(m_, Shown(n), row, left_ + 1, m_.console.TextAttribute());
   }
 
   void LineForward() {

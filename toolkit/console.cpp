@@ -79,9 +79,7 @@ void Console::NewLine() {
 void Console::PutGlyph(std::uint8_t ch) {
   Screen& s = pc_.screen;
   if (wrap_pending_) NewLine();
-  std::uint8_t attr = Attribute();
-  if (fg_ & 16) attr |= 0x80;  // colours 16-31 blink
-  s.Put(s.cursor_row, s.cursor_col, ch, attr);
+  s.Put(s.cursor_row, s.cursor_col, ch, TextAttribute());
   if (s.cursor_col < Screen::kColumns) {
     ++s.cursor_col;
   } else if (s.cursor_row < s.rows) {

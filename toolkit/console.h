@@ -37,6 +37,11 @@ class Console {
   void SetColor(std::optional<int> foreground, std::optional<int> background = std::nullopt);
   int foreground() const { return fg_; }
   int background() const { return bg_; }
+  // The attribute printed text gets in the current colours: colours 16-31
+  // blink.
+  std::uint8_t TextAttribute() const {
+    return static_cast<std::uint8_t>(Attribute() | ((fg_ & 16) ? 0x80 : 0));
+  }
   void Locate(std::optional<int> row, std::optional<int> column = std::nullopt,
               std::optional<int> cursor = std::nullopt);
   int CursorRow() const { return pc_.screen.cursor_row; }

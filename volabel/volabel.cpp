@@ -33,7 +33,7 @@ void CenterShown(Machine& m, const std::string& text, int row) {
   }
   Center(m, plain, row);
   const int column = CenterColumn(text.size());
-  const int attribute = m.console.background() * 16 + m.console.foreground();
+  const int attribute = m.console.TextAttribute();
   for (std::size_t i = 0; i < text.size() && i < 80; ++i) {
     if (static_cast<unsigned char>(text[i]) < 32) {
       FastPrint(m, text.substr(i, 1), row, column + static_cast<int>(i), attribute);
