@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/glyphs.h"
-#include "platform/renderer.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/renderer.h"
+#include "platform/terminal/screen.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "frame/startup.h"
 #include "fuzz/check.h"
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
 #include "toolkit/headless_run.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/drivetable.h"
-#include "platform/text.h"
+#include "platform/disks/drivetable.h"
+#include "platform/pc/text.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/fat.h"
+#include "platform/disks/fat.h"
 
 namespace {
 

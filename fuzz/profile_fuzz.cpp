@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz/check.h"
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 
 namespace {}  // namespace
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "frame/menuprog.h"
-#include "platform/text.h"
+#include "platform/pc/text.h"
 #include "services/util_calendar.h"
 #include "services/util_datetime.h"
 #include "services/util_edit.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "platform/pc/text.h"
 #include "toolkit/box.h"
 #include "toolkit/input.h"
 #include "toolkit/video.h"

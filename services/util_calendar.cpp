@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/text.h"
+#include "platform/pc/text.h"
 #include "services/util.h"
 #include "services/util_screen.h"
 #include "toolkit/box.h"

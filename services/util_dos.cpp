@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "platform/pc/text.h"
 
 namespace cv3 {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/events.h"
+#include "platform/terminal/events.h"
 #include "services/util_screen.h"
 
 namespace cv3 {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/text.h"
+#include "platform/pc/text.h"
 #include "services/util_screen.h"
 #include "toolkit/box.h"
 #include "toolkit/numtext.h"

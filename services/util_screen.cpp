@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/text.h"
+#include "platform/pc/text.h"
 #include "toolkit/video.h"
 
 namespace cv3 {

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/text.h"
+#include "platform/pc/text.h"
 #include "services/util_files.h"
 #include "services/util_screen.h"
 #include "toolkit/box.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 
 namespace cv3 {
 

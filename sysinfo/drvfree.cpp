@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 #include "services/util_dos.h"
 #include "services/valddriv.h"
 #include "toolkit/box.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "frame/showtims.h"
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 #include "services/util_dos.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 #include "sysinfo/detect.h"
 #include "sysinfo/getdosvr.h"
 #include "toolkit/box.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/errtext.h"
+#include "platform/pc/errtext.h"
 
 namespace cv3 {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc.h"
-#include "platform/program.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/program.h"
 #include "toolkit/numtext.h"
 
 namespace cv3 {

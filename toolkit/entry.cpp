@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/clock.h"
-#include "platform/drivetable.h"
-#include "platform/errtext.h"
-#include "platform/printer.h"
-#include "platform/speaker.h"
-#include "platform/terminal.h"
-#include "platform/text.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/clock.h"
+#include "platform/disks/drivetable.h"
+#include "platform/pc/errtext.h"
+#include "platform/pc/printer.h"
+#include "platform/pc/speaker.h"
+#include "platform/terminal/terminal.h"
+#include "platform/pc/text.h"
 
 namespace cv3 {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/headless.h"
-#include "platform/printer.h"
-#include "platform/program.h"
-#include "platform/screen.h"
-#include "platform/speaker.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/headless.h"
+#include "platform/pc/printer.h"
+#include "platform/pc/program.h"
+#include "platform/terminal/screen.h"
+#include "platform/pc/speaker.h"
 #include "toolkit/machine.h"
 
 namespace cv3 {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/dosdrives.h"
-#include "platform/pc.h"
-#include "platform/text.h"
+#include "platform/pc/bios.h"
+#include "platform/disks/dosdrives.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/text.h"
 #include "toolkit/console.h"
 
 namespace cv3 {

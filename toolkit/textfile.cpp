@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hostfile.h"
+#include "platform/disks/hostfile.h"
 
 namespace cv3 {
 namespace {

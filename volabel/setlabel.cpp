@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/drive.h"
+#include "platform/disks/drive.h"
 
 namespace cv3 {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "platform/pc/text.h"
 #include "services/util_dos.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"

@@ -4,7 +4,7 @@
 
 #include "frame/datea2r.h"
 #include "frame/weekday1.h"
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
 
 namespace cv3 {
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "launcher/launcher.h"
-#include "platform/clock.h"
-#include "platform/events.h"
+#include "platform/pc/clock.h"
+#include "platform/terminal/events.h"
 #include "suite_root.h"
 #include "toolkit/headless_run.h"
 

@@ -1,4 +1,4 @@
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/errtext.h"
+#include "platform/pc/errtext.h"
 
 namespace cv3 {
 namespace {

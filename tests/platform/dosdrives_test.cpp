@@ -1,4 +1,4 @@
-#include "platform/dosdrives.h"
+#include "platform/disks/dosdrives.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drivetable.h"
+#include "platform/disks/drivetable.h"
 
 namespace cv3 {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosdrives.h"
-#include "platform/fat.h"
+#include "platform/disks/dosdrives.h"
+#include "platform/disks/fat.h"
 #include "tests/common/peer_shell.h"
 
 namespace cv3 {

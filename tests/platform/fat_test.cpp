@@ -1,6 +1,6 @@
 // The FAT reader and label writer, checked against the real tools on images
 // they make: mkfs.fat, fsck.fat, minfo, mlabel, fatlabel, blkid.
-#include "platform/fat.h"
+#include "platform/disks/fat.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosdrives.h"
+#include "platform/disks/dosdrives.h"
 #include "tests/common/peer_shell.h"
 
 namespace cv3 {

@@ -12,9 +12,9 @@
 #include <future>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/dosdrives.h"
-#include "platform/drivetable.h"
+#include "platform/pc/clock.h"
+#include "platform/disks/dosdrives.h"
+#include "platform/disks/drivetable.h"
 
 namespace cv3 {
 namespace {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/dosdrives.h"
+#include "platform/disks/dosdrives.h"
 
 namespace cv3 {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/mouse.h"
 
 namespace cv3 {
 namespace {

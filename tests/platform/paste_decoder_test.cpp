@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keydecoder.h"
+#include "platform/terminal/keydecoder.h"
 
 namespace cv3 {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/clock.h"
-#include "platform/mouse.h"
-#include "platform/printer.h"
+#include "platform/pc/clock.h"
+#include "platform/terminal/mouse.h"
+#include "platform/pc/printer.h"
 
 namespace cv3 {
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/printer.h"
+#include "platform/pc/printer.h"
 
 namespace cv3 {
 namespace {

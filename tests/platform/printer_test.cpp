@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "platform/pc/printer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,12 +1,12 @@
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "platform/glyphs.h"
-#include "platform/palette.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/palette.h"
 
 namespace cv3 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/events.h"
+#include "platform/terminal/events.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {

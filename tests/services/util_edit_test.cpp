@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/events.h"
+#include "platform/terminal/events.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {

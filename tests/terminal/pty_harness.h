@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/glyphs.h"
+#include "platform/terminal/glyphs.h"
 
 extern char** environ;
 

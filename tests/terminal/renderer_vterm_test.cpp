@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "platform/glyphs.h"
-#include "platform/palette.h"
-#include "platform/renderer.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/palette.h"
+#include "platform/terminal/renderer.h"
 
 namespace cv3 {
 namespace {

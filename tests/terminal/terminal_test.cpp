@@ -1,7 +1,7 @@
 // The real terminal side in a pseudo-terminal under libvterm: what a user
 // sees (glyphs, colours, no scrolling), real input sequences, and the
 // terminal restored on every way out.
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/restore.h"
+#include "platform/pc/clock.h"
+#include "platform/terminal/restore.h"
 #include "pty_harness.h"
 
 namespace cv3 {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/program.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/pc/program.h"
+#include "platform/terminal/screen.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/printer.h"
-#include "platform/speaker.h"
+#include "platform/pc/headless.h"
+#include "platform/pc/printer.h"
+#include "platform/pc/speaker.h"
 #include "tests/volabel/fat_tools.h"
 #include "toolkit/machine.h"
 

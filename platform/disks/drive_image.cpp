@@ -1,0 +1,257 @@
+#include "platform/disks/drive_image.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/disks/drivetable.h"
+#include "platform/disks/fat.h"
+
+namespace cv3 {
+namespace {
+
+// An open image; closes itself.
+class FileIo final : public BlockIo {
+ public:
+  explicit FileIo(int fd) : fd_(fd) {}
+  ~FileIo() override { ::close(fd_); }
+  FileIo(const FileIo&) = delete;
+  FileIo& operator=(const FileIo&) = delete;
+
+  DiskError Read(std::uint64_t offset, std::span<std::uint8_t> data) override {
+    for (std::size_t done = 0; done < data.size();) {
+      const ssize_t n =
+          ::pread(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == ENOMEDIUM) return DiskError::kNotReady;  // a card pulled
+      if (n < 0) return errno == EIO ? DiskError::kReadFault : DiskError::kGeneralFailure;
+      if (n == 0) return DiskError::kReadFault;  // the image ends early
+      done += static_cast<std::size_t>(n);
+    }
+    return DiskError::kNone;
+  }
+
+  DiskError Write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    for (std::size_t done = 0; done < data.size();) {
+      const ssize_t n =
+          ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return WriteError(n < 0 ? errno : ENOSPC);
+      done += static_cast<std::size_t>(n);
+    }
+    return DiskError::kNone;
+  }
+
+  DiskError Flush() { return ::fsync(fd_) == 0 ? DiskError::kNone : WriteError(errno); }
+
+ private:
+  static DiskError WriteError(int err) {
+    if (err == EROFS || err == EACCES || err == EPERM) return DiskError::kWriteProtected;
+    if (err == EIO || err == ENOSPC) return DiskError::kWriteFault;
+    return DiskError::kGeneralFailure;
+  }
+  int fd_;
+};
+
+// Whether a loop device is backed by the file: the kernel may then hold the
+// volume mounted, and writing past it would corrupt it.
+bool BacksLoopDevice(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(path, ec);
+  if (ec) return false;
+  for (std::filesystem::directory_iterator it("/sys/block", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().filename().native().rfind("loop", 0) != 0) continue;
+    const std::optional<std::string> backing =
+        ReadRegularFile((it->path() / "loop" / "backing_file").native());
+    if (backing && std::string_view(*backing).substr(0, backing->find('\n')) == real.native())
+      return true;
+  }
+  return false;
+}
+
+DiskError OpenError(int err, bool write) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV:
+    case EISDIR:
+      return DiskError::kNotReady;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY:  // a block device held by the kernel (mounted)
+      return write ? DiskError::kWriteProtected : DiskError::kGeneralFailure;
+    case EIO:
+      return DiskError::kReadFault;
+    default:
+      return DiskError::kGeneralFailure;
+  }
+}
+
+// Opens the image without blocking; only a regular file or a block device
+// will do (a FIFO or a terminal in its place is no disk).
+DiskError Open(const std::string& path, bool write, std::optional<FileIo>& io) {
+  const int fd =
+      ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return OpenError(errno, write);
+  io.emplace(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return DiskError::kGeneralFailure;
+  if (S_ISREG(st.st_mode)) {
+    // A read-only image is a write-protected diskette, also for root, whom
+    // the permission bits do not stop.
+    if (write && ((st.st_mode & 0222) == 0 || BacksLoopDevice(path)))
+      return DiskError::kWriteProtected;
+    return DiskError::kNone;
+  }
+  if (!S_ISBLK(st.st_mode)) return DiskError::kNotReady;
+  if (write) {
+    if (DeviceMounted(st.st_rdev)) return DiskError::kWriteProtected;
+    // O_EXCL on a block device fails while the kernel holds it (mounted, or
+    // under a device mapper), which the mount table may not show.
+    const int excl = ::open(path.c_str(), O_RDONLY | O_EXCL | O_NONBLOCK | O_CLOEXEC);
+    if (excl < 0) return errno == EBUSY ? DiskError::kWriteProtected : OpenError(errno, write);
+    ::close(excl);
+  }
+  return DiskError::kNone;
+}
+
+DiskError OpenVolume(const std::string& path, std::optional<FileIo>& io, FatVolume& v) {
+  if (const DiskError e = Open(path, false, io); e != DiskError::kNone) return e;
+  return ReadFatVolume(*io, v);
+}
+
+}  // namespace
+
+bool DeviceMounted(std::uint64_t rdev) {
+  const std::string wanted = std::to_string(major(rdev)) + ":" + std::to_string(minor(rdev));
+  if (const std::optional<std::string> info = ReadRegularFile("/proc/self/mountinfo")) {
+    std::istringstream in(*info);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string id, parent, device;
+      if (fields >> id >> parent >> device && device == wanted) return true;
+    }
+    return false;
+  }
+  // Without mountinfo, the mounts' sources are compared by device number.
+  const std::optional<std::string> mounts = ReadRegularFile("/proc/mounts");
+  if (!mounts) return true;  // no way to tell: never write a device that might be mounted
+  std::istringstream in(*mounts);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string source;
+    struct stat st {};
+    if (fields >> source && ::stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode) &&
+        st.st_rdev == rdev)
+      return true;
+  }
+  return false;
+}
+
+DiskError ImageDrive::Geometry(DiskGeometry& out) const {
+  out = {};
+  std::optional<FileIo> io;
+  FatVolume v;
+  if (const DiskError e = OpenVolume(path, io, v); e != DiskError::kNone) return e;
+  std::uint64_t free_clusters = 0;
+  if (const DiskError e = CountFreeClusters(*io, v, free_clusters); e != DiskError::kNone) return e;
+  out.bytes_per_sector = v.bytes_per_sector;
+  out.sectors_per_cluster = v.sectors_per_cluster;
+  out.total_clusters = v.cluster_count;
+  out.free_clusters = free_clusters;
+  return DiskError::kNone;
+}
+
+DiskError ImageDrive::MediaByte(std::uint8_t& media) const {
+  media = 0;
+  std::optional<FileIo> io;
+  FatVolume v;
+  if (const DiskError e = OpenVolume(path, io, v); e != DiskError::kNone) return e;
+  media = v.media;
+  return DiskError::kNone;
+}
+
+DiskError ImageDrive::ReadLabel(std::optional<std::string>& out) const {
+  out.reset();
+  std::optional<FileIo> io;
+  FatVolume v;
+  if (const DiskError e = OpenVolume(path, io, v); e != DiskError::kNone) return e;
+  std::optional<std::string> name;
+  if (const DiskError e = ReadFatLabel(*io, v, name); e != DiskError::kNone) return e;
+  if (name) {
+    while (!name->empty() && name->back() == ' ') name->pop_back();
+    out = std::move(name);
+  }
+  return DiskError::kNone;
+}
+
+std::int16_t ImageDrive::WriteLabel(std::string_view label, const DateTime& now, DriveTable&) {
+  if (read_only) return DiskErrorCode(DiskError::kWriteProtected);
+  // Nothing is opened for a name that would be refused anyway.
+  if (!label.empty() && !LabelAcceptable(label)) return kLabelRefused;
+  std::optional<FileIo> io;
+  if (const DiskError e = Open(path, true, io); e != DiskError::kNone) return DiskErrorCode(e);
+  FatVolume v;
+  if (const DiskError e = ReadFatVolume(*io, v); e != DiskError::kNone) return DiskErrorCode(e);
+  const std::int16_t code = WriteFatLabel(*io, v, label, now);
+  if (code != kLabelDone) return code;
+  if (const DiskError e = io->Flush(); e != DiskError::kNone) return DiskErrorCode(e);
+  return kLabelDone;
+}
+
+namespace {
+
+// Opens the volume and walks the path on that one opening, so that what is
+// read next comes from the same disk as the entry found.
+DiskError OpenAndFind(const std::string& path, std::span<const std::string> parts,
+                      std::optional<FileIo>& io, FatVolume& v, FatEntry& entry, FatFound& found) {
+  found = FatFound::kNoPath;
+  if (const DiskError e = OpenVolume(path, io, v); e != DiskError::kNone) return e;
+  return FindFatEntry(*io, v, parts, entry, found);
+}
+
+}  // namespace
+
+DiskError ImageDrive::Find(std::span<const std::string> parts, FatEntry& entry,
+                           FatFound& found) const {
+  std::optional<FileIo> io;
+  FatVolume v;
+  return OpenAndFind(path, parts, io, v, entry, found);
+}
+
+DiskError ImageDrive::ReadFolder(std::span<const std::string> parts, std::vector<FatEntry>& entries,
+                                 FatEntry& entry, FatFound& found) const {
+  entries.clear();
+  std::optional<FileIo> io;
+  FatVolume v;
+  if (const DiskError e = OpenAndFind(path, parts, io, v, entry, found); e != DiskError::kNone)
+    return e;
+  if (found != FatFound::kEntry || (entry.attribute & kFatDirectory) == 0) return DiskError::kNone;
+  return ReadFatFolder(*io, v, entry.cluster, entries);
+}
+
+DiskError ImageDrive::ReadFile(std::span<const std::string> parts, std::uint64_t limit,
+                               std::vector<std::uint8_t>& bytes, FatEntry& entry,
+                               FatFound& found) const {
+  bytes.clear();
+  std::optional<FileIo> io;
+  FatVolume v;
+  if (const DiskError e = OpenAndFind(path, parts, io, v, entry, found); e != DiskError::kNone)
+    return e;
+  if (found != FatFound::kEntry || (entry.attribute & kFatDirectory) != 0) return DiskError::kNone;
+  return ReadFatFile(*io, v, entry, limit, bytes);
+}
+
+}  // namespace cv3

@@ -1,0 +1,185 @@
+#include "platform/disks/drivetable.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/disks/hostfile.h"
+#include "platform/pc/text.h"
+
+namespace cv3 {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A drive line taken apart, as positions in the line, so the writer changes
+// exactly what the reader read.
+struct Pieces {
+  TableLine line;
+  std::size_t label_key = std::string_view::npos;  // where " label=" starts
+  std::size_t keep_end = 0;                        // end of what precedes the label
+};
+
+std::optional<Pieces> Split(std::string_view raw) {
+  const std::string_view line = Trim(raw);
+  if (line.size() < 2 || AsciiUpper(line[0]) < 'A' || AsciiUpper(line[0]) > 'Z' || line[1] != ':')
+    return std::nullopt;
+  Pieces p;
+  p.line.letter = AsciiUpper(line[0]);
+  std::string_view rest = Trim(line.substr(2));
+  const auto kind_end = rest.find_first_of(" \t");
+  if (kind_end == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = rest.substr(0, kind_end);
+  if (AsciiUpper(kind) == "DIR") {
+    p.line.kind = DosDrive::Kind::kDir;
+  } else if (AsciiUpper(kind) == "IMAGE") {
+    p.line.kind = DosDrive::Kind::kImage;
+  } else {
+    return std::nullopt;
+  }
+  rest = Trim(rest.substr(kind_end));
+  const std::size_t rest_at = static_cast<std::size_t>(rest.data() - raw.data());
+  // A label may hold blanks, as DOS labels can; it runs to the line's end.
+  std::size_t at = std::string_view::npos;
+  for (const std::size_t a : {rest.rfind(" label="), rest.rfind("\tlabel=")}) {
+    if (a != std::string_view::npos && (at == std::string_view::npos || a > at)) at = a;
+  }
+  if (at != std::string_view::npos) {
+    std::string_view value = rest.substr(at + 7);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    p.line.label = std::string(value);
+    p.label_key = rest_at + at;
+    rest = Trim(rest.substr(0, at));
+  }
+  if (rest.size() > 3 && AsciiUpper(rest.substr(rest.size() - 2)) == "RO" &&
+      IsBlank(rest[rest.size() - 3])) {
+    p.line.read_only = true;
+    rest = Trim(rest.substr(0, rest.size() - 2));
+  }
+  if (rest.empty()) return std::nullopt;
+  p.line.path = std::string(rest);
+  p.keep_end = at != std::string_view::npos
+                   ? p.label_key
+                   : static_cast<std::size_t>(line.data() - raw.data()) + line.size();
+  return p;
+}
+
+}  // namespace
+
+std::optional<TableLine> ParseTableLine(std::string_view line) {
+  std::optional<Pieces> p = Split(line);
+  if (!p) return std::nullopt;
+  return std::move(p->line);
+}
+
+std::string LineWithLabel(std::string_view line, std::string_view label) {
+  const std::optional<Pieces> p = Split(line);
+  if (!p) return std::string(line);
+  std::string out(line.substr(0, p->keep_end));
+  while (!out.empty() && IsBlank(out.back())) out.pop_back();
+  // A path that holds a label key of its own would read as path and label
+  // once the line has none, and one that ends in a CR would lose it to the
+  // line end: an empty label="" keeps such a path whole.
+  const std::string& path = p->line.path;
+  const bool keep_key = path.find(" label=") != std::string::npos ||
+                        path.find("\tlabel=") != std::string::npos || path.back() == '\r';
+  if (!label.empty() || keep_key) {
+    out += " label=\"";
+    out += label;
+    out += '"';
+  }
+  return out;
+}
+
+std::optional<std::string> TableWithLabel(std::string_view text, char letter,
+                                          std::string_view label) {
+  std::string out;
+  bool done = false;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    const std::string_view whole = text.substr(start, end - start);
+    std::string_view line = whole;
+    std::string_view ending;
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1), ending = "\n";
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1), ending = "\r\n";
+    const std::optional<TableLine> parsed = done ? std::nullopt : ParseTableLine(line);
+    if (parsed && parsed->letter == AsciiUpper(letter)) {
+      out += LineWithLabel(line, label);
+      out += ending;
+      done = true;
+    } else {
+      out += whole;
+    }
+    start = end;
+  }
+  if (!done) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> WriteTempBeside(const std::string& path, std::string_view text) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return std::nullopt;
+  bool ok = WriteAll(fd, text);
+  // The table stays readable by the user only, as mkstemp made it, unless
+  // it replaces one whose mode it then takes.
+  struct stat st {};
+  if (ok && ::stat(path.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return std::nullopt;
+  }
+  return temp;
+}
+
+bool CommitTemp(const std::string& temp, const std::string& path) {
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  if (const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return true;
+}
+
+std::int16_t DriveTable::StoreLabel(char letter, std::string_view label) {
+  constexpr std::int16_t kFailed = DiskErrorCode(DiskError::kGeneralFailure);
+  std::string text;
+  if (in_use_) {
+    std::optional<std::string> read = ReadRegularFile(file_);
+    if (!read) return kFailed;
+    text = std::move(*read);
+  } else {
+    // A table appeared since the start: it is not ours to overwrite.
+    if (::access(file_.c_str(), F_OK) == 0 || default_text_.empty()) return kFailed;
+    text = default_text_;
+  }
+  const std::optional<std::string> out = TableWithLabel(text, letter, label);
+  if (!out) return kFailed;
+  // A table that is a link (into the user's dotfiles, say) stays one: the
+  // file it names is the one replaced.
+  std::string target = file_;
+  if (char* real = in_use_ ? ::realpath(file_.c_str(), nullptr) : nullptr) {
+    target = real;
+    std::free(real);
+  }
+  const std::optional<std::string> temp = WriteTempBeside(target, *out);
+  if (!temp || !CommitTemp(*temp, target)) return kFailed;
+  in_use_ = true;
+  return kLabelDone;
+}
+
+}  // namespace cv3

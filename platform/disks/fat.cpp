@@ -1,0 +1,473 @@
+#include "platform/disks/fat.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/pc/text.h"
+
+namespace cv3 {
+namespace {
+
+constexpr std::size_t kEntrySize = 32;
+constexpr std::uint8_t kAttrVolume = kFatVolumeLabel;
+constexpr std::uint8_t kAttrLongName = 0x0F;
+constexpr std::uint8_t kAttrDirectory = kFatDirectory;
+constexpr std::uint8_t kDeleted = 0xE5;
+constexpr std::uint8_t kKanjiE5 = 0x05;  // a name's first byte E5h, stored so
+constexpr std::string_view kNoName = "NO NAME    ";
+// A directory holds at most 65536 entries (2 MB); a longer cluster chain is a
+// loop or damage, and the walk stops there.
+constexpr std::uint64_t kMaxDirBytes = 65536 * kEntrySize;
+// The FAT is counted in blocks of this size, so a 2 GB volume's FAT takes a
+// handful of reads.
+constexpr std::size_t kFatBlock = 1 << 20;
+
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t U32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool PowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// Reads entries of the first FAT through a window of it, so following a
+// chain costs one read per few thousand clusters, not one per cluster.
+class FatReader {
+ public:
+  FatReader(BlockIo& io, const FatVolume& v) : io_(io), v_(v) {
+    // The boot sector check makes sure the FAT holds every cluster's entry.
+    fat_bytes_ = ((v.cluster_count + 2) * Bits() + 7) / 8;
+  }
+
+  // The FAT entry of a cluster (2 .. count + 1).
+  DiskError Entry(std::uint32_t cluster, std::uint32_t& value) {
+    const std::uint64_t at = v_.type == FatType::kFat12
+                                 ? cluster * 3ull / 2
+                                 : static_cast<std::uint64_t>(cluster) * Bits() / 8;
+    const std::size_t width = v_.type == FatType::kFat32 ? 4 : 2;
+    if (window_.empty() || at < window_at_ || at + width > window_at_ + window_.size()) {
+      window_at_ = at / 512 * 512;
+      window_.resize(std::min<std::uint64_t>(kWindow, fat_bytes_ - window_at_));
+      if (const DiskError e = io_.Read(v_.fat_offset + window_at_, window_);
+          e != DiskError::kNone) {
+        window_.clear();
+        return e;
+      }
+    }
+    const std::uint8_t* p = window_.data() + (at - window_at_);
+    switch (v_.type) {
+      case FatType::kFat12:
+        value = (cluster & 1) ? U16(p) >> 4 : U16(p) & 0xFFF;
+        break;
+      case FatType::kFat16:
+        value = U16(p);
+        break;
+      case FatType::kFat32:
+        value = U32(p) & 0x0FFFFFFF;
+        break;
+    }
+    return DiskError::kNone;
+  }
+
+  // The entries from this value on end a chain.
+  std::uint32_t EndMark() const {
+    return v_.type == FatType::kFat12 ? 0xFF8 : v_.type == FatType::kFat16 ? 0xFFF8 : 0x0FFFFFF8;
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 4096;
+  unsigned Bits() const {
+    return v_.type == FatType::kFat12 ? 12 : v_.type == FatType::kFat16 ? 16 : 32;
+  }
+  BlockIo& io_;
+  const FatVolume& v_;
+  std::uint64_t fat_bytes_ = 0;
+  std::uint64_t window_at_ = 0;
+  std::vector<std::uint8_t> window_;
+};
+
+// Follows the cluster chain from `first` and calls visit(cluster, go_on) for
+// each of its clusters, at most max_clusters of them, until visit clears
+// go_on or the chain's end mark. A chain that breaks sets damaged: a cluster
+// outside the volume (free, bad and reserved values are all outside it) or
+// one met before, which would make the walk go round for ever.
+template <typename Visit>
+DiskError WalkChain(BlockIo& io, const FatVolume& v, std::uint32_t first,
+                    std::uint64_t max_clusters, bool& damaged, Visit visit) {
+  damaged = false;
+  FatReader fat(io, v);
+  std::unordered_set<std::uint32_t> seen;
+  std::uint32_t cluster = first;
+  for (std::uint64_t n = 0; n < max_clusters; ++n) {
+    if (cluster < 2 || cluster > v.cluster_count + 1 || !seen.insert(cluster).second) {
+      damaged = true;
+      return DiskError::kNone;
+    }
+    bool go_on = true;
+    if (const DiskError e = visit(cluster, go_on); e != DiskError::kNone || !go_on) return e;
+    std::uint32_t next = 0;
+    if (const DiskError e = fat.Entry(cluster, next); e != DiskError::kNone) return e;
+    if (next >= fat.EndMark()) return DiskError::kNone;
+    cluster = next;
+  }
+  return DiskError::kNone;
+}
+
+std::uint64_t ClusterOffset(const FatVolume& v, std::uint32_t cluster) {
+  return v.data_offset + static_cast<std::uint64_t>(cluster - 2) * v.ClusterBytes();
+}
+
+// Calls visit(offset, entry) for each entry of a folder (cluster 0: the
+// root) up to the end marker (a first byte 00h), which is visited too; visit
+// returns false to stop. A chain is followed within the largest directory
+// FAT allows; where it breaks, the walk ends and damaged is set.
+template <typename Visit>
+DiskError ForEachDirEntry(BlockIo& io, const FatVolume& v, std::uint32_t cluster, bool& damaged,
+                          Visit visit) {
+  damaged = false;
+  auto scan = [&](std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i + kEntrySize <= bytes.size(); i += kEntrySize) {
+      if (!visit(offset + i, bytes.data() + i) || bytes[i] == 0) return false;
+    }
+    return true;
+  };
+  if (cluster == 0 && v.type != FatType::kFat32) {
+    std::vector<std::uint8_t> root(static_cast<std::size_t>(v.root_entries) * kEntrySize);
+    if (const DiskError e = io.Read(v.root_offset, root); e != DiskError::kNone) return e;
+    scan(v.root_offset, root);
+    return DiskError::kNone;
+  }
+  const std::uint32_t cluster_bytes = v.ClusterBytes();
+  const std::uint64_t max_clusters = std::max<std::uint64_t>(1, kMaxDirBytes / cluster_bytes);
+  std::vector<std::uint8_t> buffer(cluster_bytes);
+  return WalkChain(io, v, cluster == 0 ? v.root_cluster : cluster, max_clusters, damaged,
+                   [&](std::uint32_t c, bool& go_on) {
+                     const std::uint64_t offset = ClusterOffset(v, c);
+                     if (const DiskError e = io.Read(offset, buffer); e != DiskError::kNone)
+                       return e;
+                     go_on = scan(offset, buffer);
+                     return DiskError::kNone;
+                   });
+}
+
+// The label services read what they can of a root: a damaged FAT32 root
+// chain ends the walk, as it did before folders were read.
+template <typename Visit>
+DiskError ForEachRootEntry(BlockIo& io, const FatVolume& v, Visit visit) {
+  bool damaged = false;
+  return ForEachDirEntry(io, v, 0, damaged, visit);
+}
+
+// The 11 name bytes of an entry, a first byte 05h read as E5h.
+std::string RawName(const std::uint8_t* e) {
+  std::string name(reinterpret_cast<const char*>(e), 11);
+  if (e[0] == kKanjiE5) name[0] = static_cast<char>(kDeleted);
+  return name;
+}
+
+// A label entry's text, without its trailing blanks.
+std::string LabelText(const std::uint8_t* e) {
+  std::string text = RawName(e);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The name of an entry as DOS shows it: "README.TXT", "NOEXT".
+std::string EntryName(const std::uint8_t* e) {
+  const std::string raw = RawName(e);
+  std::string base = raw.substr(0, 8), ext = raw.substr(8);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+  return ext.empty() ? base : base + "." + ext;
+}
+
+bool IsLabelEntry(const std::uint8_t* e) {
+  const std::uint8_t attr = e[11];
+  return e[0] != 0 && e[0] != kDeleted && (attr & 0x3F) != kAttrLongName && (attr & kAttrVolume);
+}
+
+}  // namespace
+
+DiskError MemoryIo::Read(std::uint64_t offset, std::span<std::uint8_t> data) {
+  if (offset > bytes.size() || data.size() > bytes.size() - offset) return DiskError::kReadFault;
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), data.size(), data.begin());
+  return DiskError::kNone;
+}
+
+DiskError MemoryIo::Write(std::uint64_t offset, std::span<const std::uint8_t> data) {
+  if (offset > bytes.size() || data.size() > bytes.size() - offset) return DiskError::kWriteFault;
+  std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+  return DiskError::kNone;
+}
+
+std::optional<FatVolume> ParseBootSector(std::span<const std::uint8_t> s) {
+  if (s.size() < 512) return std::nullopt;
+  // A boot sector starts with a jump over the BPB (EB xx or E9 xx xx).
+  if (s[0] != 0xEB && s[0] != 0xE9) return std::nullopt;
+  const std::uint32_t bps = U16(&s[11]);
+  const std::uint32_t spc = s[13];
+  const std::uint32_t reserved = U16(&s[14]);
+  const std::uint32_t fats = s[16];
+  const std::uint32_t root_entries = U16(&s[17]);
+  const std::uint32_t total16 = U16(&s[19]);
+  const std::uint8_t media = s[21];
+  const std::uint32_t fat16_size = U16(&s[22]);
+  const std::uint32_t total32 = U32(&s[32]);
+  const std::uint32_t fat32_size = U32(&s[36]);
+  if (bps < 512 || bps > 4096 || !PowerOfTwo(bps) || !PowerOfTwo(spc) || spc > 128 ||
+      reserved == 0 || fats == 0 || (media != 0xF0 && media < 0xF8))
+    return std::nullopt;
+  const std::uint64_t fat_size = fat16_size != 0 ? fat16_size : fat32_size;
+  const std::uint64_t total = total16 != 0 ? total16 : total32;
+  const std::uint64_t root_sectors = (root_entries * kEntrySize + bps - 1) / bps;
+  const std::uint64_t meta = reserved + fats * fat_size + root_sectors;
+  if (fat_size == 0 || total <= meta) return std::nullopt;
+
+  FatVolume v;
+  v.bytes_per_sector = bps;
+  v.sectors_per_cluster = spc;
+  v.media = media;
+  v.cluster_count = (total - meta) / spc;
+  v.type = v.cluster_count < 4085    ? FatType::kFat12
+           : v.cluster_count < 65525 ? FatType::kFat16
+                                     : FatType::kFat32;
+  v.fat_offset = static_cast<std::uint64_t>(reserved) * bps;
+  v.data_offset = meta * bps;
+  const unsigned bits = v.type == FatType::kFat12 ? 12 : v.type == FatType::kFat16 ? 16 : 32;
+  // The FAT must hold an entry for every cluster, or counting it would read
+  // what is not the FAT.
+  if (v.cluster_count == 0 || fat_size * bps * 8 / bits < v.cluster_count + 2) return std::nullopt;
+  if (v.type == FatType::kFat32) {
+    // The FAT32 BPB has no FAT16 sizes; a mix of the two is no volume any
+    // driver would mount.
+    if (fat16_size != 0 || v.cluster_count > 0x0FFFFFF5) return std::nullopt;
+    v.root_cluster = U32(&s[44]);
+    if (v.root_cluster < 2 || v.root_cluster > v.cluster_count + 1) return std::nullopt;
+    const std::uint32_t backup = U16(&s[50]);
+    if (backup != 0 && backup < reserved) v.backup_boot = backup;
+    if (s[0x42] == 0x29) v.label_field = 0x47;
+  } else {
+    // A FAT12/16 BPB has its sizes in the 16-bit fields; one in the FAT32
+    // layout puts other fields where the label would be written.
+    if (root_entries == 0 || fat16_size == 0) return std::nullopt;
+    v.root_entries = root_entries;
+    v.root_offset = v.fat_offset + fats * fat_size * bps;
+    if (s[0x26] == 0x29) v.label_field = 0x2B;
+  }
+  return v;
+}
+
+DiskError ReadFatVolume(BlockIo& io, FatVolume& volume) {
+  std::array<std::uint8_t, 512> sector{};
+  if (const DiskError e = io.Read(0, sector); e != DiskError::kNone) return e;
+  const std::optional<FatVolume> v = ParseBootSector(sector);
+  if (!v) return DiskError::kUnknownMedia;
+  volume = *v;
+  return DiskError::kNone;
+}
+
+DiskError CountFreeClusters(BlockIo& io, const FatVolume& v, std::uint64_t& free_clusters) {
+  free_clusters = 0;
+  const std::uint64_t last = v.cluster_count + 1;
+  if (v.type == FatType::kFat12) {
+    // At most 4086 entries of 12 bits: one read.
+    std::vector<std::uint8_t> fat((last + 1) * 3 / 2 + 1);
+    if (const DiskError e = io.Read(v.fat_offset, fat); e != DiskError::kNone) return e;
+    std::uint64_t count = 0;
+    for (std::uint64_t n = 2; n <= last; ++n) {
+      const std::uint16_t pair = U16(&fat[n * 3 / 2]);
+      count += ((n & 1) ? pair >> 4 : pair & 0xFFF) == 0;
+    }
+    free_clusters = count;
+    return DiskError::kNone;
+  }
+  const std::size_t width = v.type == FatType::kFat16 ? 2 : 4;
+  std::vector<std::uint8_t> block(std::min<std::uint64_t>(kFatBlock, v.cluster_count * width));
+  std::uint64_t count = 0;
+  for (std::uint64_t first = 2; first <= last;) {
+    const std::uint64_t n = std::min<std::uint64_t>(last - first + 1, kFatBlock / width);
+    const std::span<std::uint8_t> bytes(block.data(), n * width);
+    if (const DiskError e = io.Read(v.fat_offset + first * width, bytes); e != DiskError::kNone)
+      return e;
+    if (width == 2) {
+      for (std::uint64_t i = 0; i < n; ++i) count += U16(&bytes[i * 2]) == 0;
+    } else {
+      for (std::uint64_t i = 0; i < n; ++i) count += (U32(&bytes[i * 4]) & 0x0FFFFFFF) == 0;
+    }
+    first += n;
+  }
+  free_clusters = count;
+  return DiskError::kNone;
+}
+
+DiskError ReadFatLabel(BlockIo& io, const FatVolume& v, std::optional<std::string>& label) {
+  label.reset();
+  return ForEachRootEntry(io, v, [&](std::uint64_t, const std::uint8_t* e) {
+    if (!IsLabelEntry(e)) return true;
+    label = RawName(e);
+    return false;
+  });
+}
+
+DiskError ReadFatFolder(BlockIo& io, const FatVolume& v, std::uint32_t cluster,
+                        std::vector<FatEntry>& entries) {
+  entries.clear();
+  bool damaged = false;
+  const DiskError e =
+      ForEachDirEntry(io, v, cluster, damaged, [&](std::uint64_t, const std::uint8_t* d) {
+        if (d[0] == 0 || d[0] == kDeleted || (d[11] & 0x3F) == kAttrLongName) return true;
+        FatEntry entry;
+        entry.attribute = d[11] & 0x3F;
+        // A label is read as the label services read it: 11 characters, not
+        // a name and an extension.
+        entry.name = (entry.attribute & kAttrVolume) ? LabelText(d) : EntryName(d);
+        entry.time = U16(d + 22);
+        entry.date = U16(d + 24);
+        // FAT12/16 keep other things in the high word's place.
+        const std::uint32_t high = v.type == FatType::kFat32 ? U16(d + 20) : 0;
+        entry.cluster = (high << 16 | U16(d + 26)) & 0x0FFFFFFF;
+        entry.size = U32(d + 28);
+        entries.push_back(std::move(entry));
+        return true;
+      });
+  // A folder that cannot be read to its end is not given in part: the
+  // entries behind the damage would be missing without a word.
+  if (e != DiskError::kNone || damaged) entries.clear();
+  if (e != DiskError::kNone) return e;
+  return damaged ? DiskError::kReadFault : DiskError::kNone;
+}
+
+DiskError FindFatEntry(BlockIo& io, const FatVolume& v, std::span<const std::string> parts,
+                       FatEntry& entry, FatFound& found) {
+  entry = FatEntry{};
+  entry.attribute = kAttrDirectory;
+  // A folder on the way that cannot be read leads nowhere.
+  found = FatFound::kNoPath;
+  std::vector<FatEntry> folder;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (const DiskError e = ReadFatFolder(io, v, entry.cluster, folder); e != DiskError::kNone)
+      return e;
+    const auto it = std::find_if(folder.begin(), folder.end(), [&](const FatEntry& f) {
+      return (f.attribute & kAttrVolume) == 0 && SameIgnoringCase(f.name, parts[i]);
+    });
+    const bool last = i + 1 == parts.size();
+    if (it == folder.end()) {
+      found = last ? FatFound::kLastMissing : FatFound::kNoPath;
+      return DiskError::kNone;
+    }
+    entry = std::move(*it);
+    if (entry.attribute & kAttrDirectory) {
+      // Only ".." names the root by cluster 0; a folder of its own there is
+      // damage, not a second way to the root.
+      if (entry.cluster == 0) return DiskError::kReadFault;
+    } else if (!last) {
+      return DiskError::kNone;
+    }
+  }
+  found = FatFound::kEntry;
+  return DiskError::kNone;
+}
+
+DiskError ReadFatFile(BlockIo& io, const FatVolume& v, const FatEntry& file, std::uint64_t limit,
+                      std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  const std::uint64_t want = std::min<std::uint64_t>(file.size, limit);
+  if (want == 0) return DiskError::kNone;
+  const std::uint32_t cluster_bytes = v.ClusterBytes();
+  // No chain on the volume holds more than its clusters: a larger size is
+  // damage, found before the buffer is made.
+  if (want > v.cluster_count * cluster_bytes) return DiskError::kReadFault;
+  bytes.resize(static_cast<std::size_t>(want));
+  std::uint64_t done = 0;
+  bool damaged = false;
+  const DiskError e =
+      WalkChain(io, v, file.cluster, (want + cluster_bytes - 1) / cluster_bytes, damaged,
+                [&](std::uint32_t c, bool& go_on) {
+                  const std::uint64_t n = std::min<std::uint64_t>(cluster_bytes, want - done);
+                  const DiskError r =
+                      io.Read(ClusterOffset(v, c), std::span<std::uint8_t>(bytes.data() + done, n));
+                  done += n;
+                  go_on = done < want;
+                  return r;
+                });
+  if (e == DiskError::kNone && (damaged || done < want)) {
+    bytes.clear();
+    return DiskError::kReadFault;  // a broken chain, or one shorter than the file
+  }
+  if (e != DiskError::kNone) bytes.clear();
+  return e;
+}
+
+std::uint16_t DosDate(const DateTime& t) {
+  const int year = std::clamp(t.year, 1980, 2107);
+  return static_cast<std::uint16_t>((year - 1980) << 9 | (t.month & 15) << 5 | (t.day & 31));
+}
+
+std::uint16_t DosTime(const DateTime& t) {
+  return static_cast<std::uint16_t>((t.hour & 31) << 11 | (t.minute & 63) << 5 |
+                                    (t.second & 63) / 2);
+}
+
+std::int16_t WriteFatLabel(BlockIo& io, const FatVolume& v, std::string_view label,
+                           const DateTime& now) {
+  if (!label.empty() && !LabelAcceptable(label)) return kLabelRefused;
+  std::optional<std::uint64_t> label_at, free_at;
+  const DiskError scan = ForEachRootEntry(io, v, [&](std::uint64_t offset, const std::uint8_t* e) {
+    if ((e[0] == 0 || e[0] == kDeleted) && !free_at) free_at = offset;
+    if (IsLabelEntry(e)) {
+      label_at = offset;
+      return false;
+    }
+    return true;
+  });
+  if (scan != DiskError::kNone) return DiskErrorCode(scan);
+
+  std::array<std::uint8_t, 11> name{};
+  std::fill(name.begin(), name.end(), ' ');
+  std::copy(label.begin(), label.end(), name.begin());
+  std::array<std::uint8_t, 11> boot_name = name;
+  if (label.empty()) std::copy(kNoName.begin(), kNoName.end(), boot_name.begin());
+
+  DiskError e = DiskError::kNone;
+  if (label.empty()) {
+    if (label_at) e = io.Write(*label_at, std::span<const std::uint8_t>(&kDeleted, 1));
+  } else {
+    std::array<std::uint8_t, 11> entry_name = name;
+    if (entry_name[0] == kDeleted) entry_name[0] = kKanjiE5;
+    if (label_at) {
+      e = io.Write(*label_at, entry_name);
+    } else if (free_at) {
+      std::array<std::uint8_t, kEntrySize> entry{};
+      std::copy(entry_name.begin(), entry_name.end(), entry.begin());
+      entry[11] = kAttrVolume;
+      const std::uint16_t time = DosTime(now), date = DosDate(now);
+      entry[22] = static_cast<std::uint8_t>(time);
+      entry[23] = static_cast<std::uint8_t>(time >> 8);
+      entry[24] = static_cast<std::uint8_t>(date);
+      entry[25] = static_cast<std::uint8_t>(date >> 8);
+      e = io.Write(*free_at, entry);
+    } else {
+      return kLabelRefused;  // the root directory is full
+    }
+  }
+  if (e != DiskError::kNone) return DiskErrorCode(e);
+
+  // The BPB copies, where the boot sector has the extended signature that
+  // gives it a label field; the FAT32 backup only where it has one as well.
+  if (v.label_field != 0) {
+    if (e = io.Write(v.label_field, boot_name); e != DiskError::kNone) return DiskErrorCode(e);
+    if (v.backup_boot != 0) {
+      const std::uint64_t backup = static_cast<std::uint64_t>(v.backup_boot) * v.bytes_per_sector;
+      std::array<std::uint8_t, 1> signature{};
+      if (e = io.Read(backup + 0x42, signature); e != DiskError::kNone) return DiskErrorCode(e);
+      if (signature[0] == 0x29 &&
+          (e = io.Write(backup + v.label_field, boot_name)) != DiskError::kNone)
+        return DiskErrorCode(e);
+    }
+  }
+  return kLabelDone;
+}
+
+}  // namespace cv3

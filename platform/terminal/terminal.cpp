@@ -1,0 +1,441 @@
+#include "platform/terminal/terminal.h"
+
+#include <linux/kd.h>
+#include <linux/tiocl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "platform/pc/program.h"
+#include "platform/terminal/restore.h"
+#include "platform/pc/text.h"
+
+namespace cv3 {
+
+namespace {
+
+// Modes entered at start: alternate screen, cursor hidden, autowrap off (so
+// the bottom-right cell is written without scrolling), SGR mouse (press and
+// release, motion while a button is held, SGR coordinates), focus reports,
+// bracketed paste (a paste goes whole to the line input, never through the
+// key buffer), and xterm's "meta sends escape" and "alt sends escape", saved
+// first (XTSAVE) so the restore can give the user's own back (XTRESTORE):
+// without them a stock xterm sends Alt+S as the eighth-bit character.
+// Terminals that know none of these ignore them.
+constexpr std::string_view kEnterModes =
+    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?1004h\x1b[?2004h";
+constexpr std::string_view kSaveAltModes = "\x1b[?1036;1039s";
+constexpr std::string_view kAltSendsEscape = "\x1b[?1036h\x1b[?1039h";
+
+// The modes the suite runs in, from the terminal's own: the Alt modes are
+// saved only when the terminal has them as the user set them.
+std::string ModeBytes(bool save_alt_modes) {
+  std::string modes(kEnterModes);
+  if (save_alt_modes) modes += kSaveAltModes;
+  modes += kAltSendsEscape;
+  return modes;
+}
+
+// The kitty keyboard query, then primary device attributes: every terminal
+// answers the second, so its reply ends the wait, and a kitty reply before
+// it confirms the protocol.
+constexpr std::string_view kKittyProbe = "\x1b[?u\x1b[c";
+// Disambiguate (1), report event types (2), all keys as escape codes (8),
+// associated text (16): Alt press and release arrive as keys of their own.
+constexpr std::string_view kKittyPush = "\x1b[>27u";
+constexpr int kProbeWaitMs = 300;
+constexpr int kDrainWaitMs = 200;
+// A paste whose end marker has not come after this long without a byte ends
+// with what it has (a paste arrives in one burst, but a slow link pauses).
+constexpr int kPasteGapMs = 500;
+// Ctrl-Z, read as a key because ISIG is off.
+constexpr std::uint8_t kSuspendKey = 26;
+
+// SIGWINCH only has to interrupt ppoll; the size is read afresh after it.
+void OnWinch(int) {}
+
+bool IsReply(const InputEvent& e) {
+  return e.type == EventType::kCursorReport || e.type == EventType::kKittyFlags ||
+         e.type == EventType::kDeviceAttributes;
+}
+
+}  // namespace
+
+std::string TerminalRestoreSequence(bool kitty, bool linux_console) {
+  // CAN first: a frame cut off by a signal may have left an escape sequence
+  // open, which would swallow the start of what follows.
+  std::string s = "\x18\x1b[?2026l";
+  if (kitty) s += "\x1b[<u";  // the flags live on the alternate screen's stack
+  s += "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1004l\x1b[?2004l\x1b[?1036;1039r\x1b[?7h\x1b[0m";
+  s += linux_console ? "\x1b[?0c" : "\x1b[0 q";
+  s += "\x1b[?25h\x1b[?1049l";
+  // The Linux console's bell pitch and length back to their defaults.
+  if (linux_console) s += "\x1b[10]\x1b[11]";
+  return s;
+}
+
+Terminal::Options Terminal::OptionsFromEnvironment() {
+  Options o;
+  o.color = DetectColorMode(Env("COLORTERM").c_str(), Env("TERM").c_str());
+  if (const std::string d = Env("CV3_ESCDELAY"); !d.empty()) {
+    char* end = nullptr;
+    const long v = std::strtol(d.c_str(), &end, 10);
+    if (end && *end == '\0' && v >= 0 && v <= 1000) o.esc_delay_ms = static_cast<int>(v);
+  }
+  o.blink_bright = Env("CV3_BLINK") == "bright";
+  return o;
+}
+
+Terminal::Terminal(const Options& options, bool linux_console)
+    : options_(options),
+      linux_console_(linux_console),
+      renderer_(Renderer::Options{options.color, options.blink_bright, linux_console}) {}
+
+std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* error) {
+  auto fail = [error](std::string message) -> std::unique_ptr<Terminal> {
+    if (error) *error = std::move(message);
+    return nullptr;
+  };
+  if (!isatty(options.in_fd)) return fail("standard input is not a terminal");
+  if (!isatty(options.out_fd)) return fail("standard output is not a terminal");
+
+  // The Linux console: by name, or because it answers a keyboard ioctl that
+  // only a virtual console knows.
+  char kb_type = 0;
+  const bool linux_console =
+      Env("TERM") == "linux" || ioctl(options.in_fd, KDGKBTYPE, &kb_type) == 0;
+  std::unique_ptr<Terminal> t(new Terminal(options, linux_console));
+  if (tcgetattr(options.in_fd, &t->original_) != 0) {
+    return fail(std::string("cannot read the terminal settings: ") + std::strerror(errno));
+  }
+
+  // SIGWINCH is held except inside ppoll, so a resize can only interrupt the
+  // wait, never a write. The handler goes in before the size is read, so no
+  // resize is missed.
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGWINCH);
+  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, SIGCONT);
+  pthread_sigmask(SIG_BLOCK, &held, &t->original_mask_);
+  t->wait_mask_ = t->original_mask_;
+  sigaddset(&t->wait_mask_, SIGTSTP);
+  sigaddset(&t->wait_mask_, SIGCONT);
+  sigdelset(&t->wait_mask_, SIGWINCH);
+  sigset_t job;
+  sigemptyset(&job);
+  sigaddset(&job, SIGTSTP);
+  sigaddset(&job, SIGCONT);
+  t->job_fd_ = signalfd(-1, &job, SFD_NONBLOCK | SFD_CLOEXEC);
+  struct sigaction tstp {};
+  sigaction(SIGTSTP, nullptr, &tstp);
+  t->job_control_ = tstp.sa_handler != SIG_IGN;
+  struct sigaction sa {};
+  sa.sa_handler = OnWinch;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, &t->original_winch_);
+  t->ReadSize();
+
+  ArmRestore(options.in_fd, options.out_fd, t->original_,
+             TerminalRestoreSequence(false, t->linux_console_));
+  t->restored_ = false;
+  termios raw = t->original_;
+  // Raw input: every key reaches us as bytes; Ctrl-C and Ctrl-Break are keys
+  // (ISIG off), Ctrl-S and Ctrl-Q too (IXON off), Enter stays 13 (ICRNL off).
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | PARMRK);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  t->raw_ = raw;
+  if (tcsetattr(options.in_fd, TCSADRAIN, &raw) != 0) {
+    const int e = errno;
+    DisarmRestore();
+    sigaction(SIGWINCH, &t->original_winch_, nullptr);
+    pthread_sigmask(SIG_SETMASK, &t->original_mask_, nullptr);
+    if (t->job_fd_ >= 0) close(t->job_fd_);
+    t->job_fd_ = -1;
+    t->restored_ = true;
+    return fail(std::string("cannot set the terminal to raw mode: ") + std::strerror(e));
+  }
+  t->WriteAll(ModeBytes(true));
+  // The Linux console has no kitty protocol; do not make it wait for a reply.
+  if (!t->linux_console_) t->ProbeKitty();
+  if (t->kitty_) {
+    t->WriteAll(kKittyPush);
+    UpdateRestoreBytes(TerminalRestoreSequence(true, t->linux_console_));
+  }
+  t->ReadSize();  // a resize during the probe interrupted nothing
+  t->renderer_.Resize(t->columns_, t->rows_);
+  return t;
+}
+
+Terminal::~Terminal() { Restore(); }
+
+void Terminal::ReadSize() {
+  winsize ws{};
+  if ((ioctl(options_.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) ||
+      (ioctl(options_.in_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)) {
+    columns_ = ws.ws_col;
+    rows_ = ws.ws_row;
+    return;
+  }
+  // A serial line reports no size: the environment, then the VT100's 80x24.
+  auto env = [](const char* name, int fallback) {
+    const int n = std::atoi(Env(name).c_str());
+    return n > 0 ? n : fallback;
+  };
+  columns_ = env("COLUMNS", 80);
+  rows_ = env("LINES", 24);
+}
+
+bool Terminal::WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(options_.out_fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{options_.out_fd, POLLOUT, 0};
+      poll(&p, 1, 1000);
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool Terminal::ReadInput(int timeout_ms, std::vector<InputEvent>& out, bool* interrupted) {
+  // The job-control signals only interrupt the program's own waits.
+  pollfd p[2] = {{options_.in_fd, POLLIN, 0}, {job_fd_, POLLIN, 0}};
+  const nfds_t count = interrupted && job_fd_ >= 0 ? 2 : 1;
+  timespec ts{};
+  timespec* tsp = nullptr;
+  if (timeout_ms >= 0) {
+    ts.tv_sec = timeout_ms / 1000;
+    ts.tv_nsec = static_cast<long>(timeout_ms % 1000) * 1000000;
+    tsp = &ts;
+  }
+  const int r = ppoll(p, count, tsp, &wait_mask_);
+  if (r < 0) {
+    if (errno == EINTR && interrupted) *interrupted = true;
+    return true;
+  }
+  if (r == 0) return true;
+  if (count == 2 && (p[1].revents & POLLIN)) *interrupted = true;
+  if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
+  char buf[4096];
+  const ssize_t n = read(options_.in_fd, buf, sizeof buf);
+  if (n > 0) {
+    last_read_ms_ = clock_.MonotonicMs();
+    decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), out);
+    return true;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (n < 0 && errno == EIO) {
+    // A read from the background where SIGTTIN cannot stop us (ignored, or
+    // no shell to stop for) fails too: that is no hang-up. Wait to be
+    // brought back instead of ending or spinning.
+    const pid_t foreground = tcgetpgrp(options_.in_fd);
+    if (foreground > 0 && foreground != getpgrp()) {
+      poll(nullptr, 0, 100);
+      return true;
+    }
+  }
+  return false;  // end of input, or the terminal hung up (EIO)
+}
+
+void Terminal::ReadUntilReply(int wait_ms, const std::function<bool(const InputEvent&)>& take) {
+  const std::int64_t deadline = clock_.MonotonicMs() + wait_ms;
+  std::vector<InputEvent> events;
+  for (;;) {
+    const std::int64_t now = clock_.MonotonicMs();
+    if (now >= deadline) return;
+    events.clear();
+    if (!ReadInput(static_cast<int>(deadline - now), events, nullptr)) return;
+    // Every event of the read is taken, also those behind the reply.
+    bool answered = false;
+    for (const InputEvent& e : events) answered = take(e) || answered;
+    if (answered) return;
+  }
+}
+
+void Terminal::ProbeKitty() {
+  if (!WriteAll(kKittyProbe)) return;
+  ReadUntilReply(kProbeWaitMs, [this](const InputEvent& e) {
+    if (e.type == EventType::kKittyFlags) {
+      kitty_ = true;
+    } else if (!IsReply(e)) {
+      early_events_.push_back(e);  // type-ahead: keep it for the first Wait
+    }
+    return e.type == EventType::kDeviceAttributes;
+  });
+}
+
+void Terminal::Present(const Screen& screen) {
+  if (restored_) return;
+  frame_.clear();
+  renderer_.Render(screen, frame_);
+  if (!frame_.empty()) WriteAll(frame_);
+}
+
+void Terminal::Wait(std::int64_t deadline_ms, WaitKind, std::vector<InputEvent>& out) {
+  if (!early_events_.empty()) {
+    out.insert(out.end(), early_events_.begin(), early_events_.end());
+    early_events_.clear();
+    return;
+  }
+  for (;;) {
+    std::int64_t now = clock_.MonotonicMs();
+    std::int64_t until = deadline_ms;
+    if (decoder_.InPaste()) {
+      const std::int64_t paste_at = last_read_ms_ + kPasteGapMs;
+      until = until < 0 ? paste_at : std::min(until, paste_at);
+      esc_since_ms_ = -1;
+    } else if (decoder_.HasPending()) {
+      if (esc_since_ms_ < 0) esc_since_ms_ = now;
+      const std::int64_t esc_at = esc_since_ms_ + options_.esc_delay_ms;
+      until = until < 0 ? esc_at : std::min(until, esc_at);
+    } else {
+      esc_since_ms_ = -1;
+    }
+    const int timeout =
+        until < 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>(until - now, 0, 1 << 30));
+    const std::size_t before = out.size();
+    bool interrupted = false;
+    if (!ReadInput(timeout, out, &interrupted)) {
+      // The terminal is gone (its hang-up signal ignored, or not ours): the
+      // program ends with the status a hang-up gives.
+      throw ProgramEnd{ProgramEnd::Kind::kExit, 128 + SIGHUP, {}, {}};
+    }
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(), IsReply),
+              out.end());
+    bool suspend = false;
+    if (job_control_) {
+      const auto is_suspend = [](const InputEvent& e) {
+        return e.type == EventType::kKey && e.ch == kSuspendKey && !(e.mods & kModAlt);
+      };
+      const auto kept_end =
+          std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(), is_suspend);
+      suspend = kept_end != out.end();
+      out.erase(kept_end, out.end());
+    }
+    if (suspend) Suspend();
+    if (interrupted) TakeJobSignals();
+    if (interrupted || suspend) {
+      // A resize, or back from a stop: the whole screen is drawn again.
+      ReadSize();
+      renderer_.Resize(columns_, rows_);
+      return;
+    }
+    now = clock_.MonotonicMs();
+    if (decoder_.InPaste()) {
+      if (now >= last_read_ms_ + kPasteGapMs) decoder_.Expire(out);
+    } else if (!decoder_.HasPending()) {
+      esc_since_ms_ = -1;
+    } else if (esc_since_ms_ >= 0 && now >= esc_since_ms_ + options_.esc_delay_ms) {
+      decoder_.Expire(out);
+      esc_since_ms_ = -1;
+    }
+    if (out.size() > before) return;
+    if (deadline_ms >= 0 && now >= deadline_ms) return;
+  }
+}
+
+std::optional<std::uint8_t> Terminal::ShiftState() {
+  if (!linux_console_ || restored_) return std::nullopt;
+  // TIOCLINUX subcode 6: the console's shift state (bit 3 Alt, bit 2 Ctrl).
+  char arg = TIOCL_GETSHIFTSTATE;
+  if (ioctl(options_.in_fd, TIOCLINUX, &arg) != 0) return std::nullopt;
+  return static_cast<std::uint8_t>(arg);
+}
+
+void Terminal::WriteRaw(std::string_view bytes) { WriteAll(bytes); }
+
+void Terminal::Drain() {
+  if (!WriteAll("\x1b[6n")) return;
+  ReadUntilReply(kDrainWaitMs,
+                 [](const InputEvent& e) { return e.type == EventType::kCursorReport; });
+  std::vector<InputEvent> events;
+  decoder_.Expire(events);
+  decoder_.ForgetPastes();
+}
+
+void Terminal::EnterModes(bool save_alt_modes) {
+  tcsetattr(options_.in_fd, TCSADRAIN, &raw_);
+  std::string modes = ModeBytes(save_alt_modes);
+  if (kitty_) modes += kKittyPush;
+  WriteAll(modes);
+  ArmRestore(options_.in_fd, options_.out_fd, original_,
+             TerminalRestoreSequence(kitty_, linux_console_));
+  renderer_.Invalidate();
+}
+
+void Terminal::Suspend() {
+  Drain();
+  WriteAll(TerminalRestoreSequence(kitty_, linux_console_));
+  tcsetattr(options_.in_fd, TCSADRAIN, &original_);
+  // While stopped, a signal that ends us finds the terminal restored.
+  DisarmRestore();
+  // The session leader has no shell to give the terminal to (a terminal
+  // emulator started us): there the stop would never end, and the kernel
+  // drops it anyway, so the program carries on at once.
+  if (getsid(0) != getpid()) {
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    // SIGTSTP is at its default action (we read it through job_fd_, never
+    // handle it): let one through, and the stop happens here until SIGCONT.
+    raise(SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
+    pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
+  }
+  // The SIGCONT that woke us is this stop's own.
+  signalfd_siginfo info{};
+  while (job_fd_ >= 0 && read(job_fd_, &info, sizeof info) == sizeof info) {
+  }
+  EnterModes(true);
+}
+
+void Terminal::TakeJobSignals() {
+  if (job_fd_ < 0) return;
+  bool stop = false;
+  bool resumed = false;
+  signalfd_siginfo info{};
+  while (read(job_fd_, &info, sizeof info) == sizeof info) {
+    if (info.ssi_signo == SIGTSTP) stop = true;
+    if (info.ssi_signo == SIGCONT) resumed = true;
+  }
+  if (stop) {
+    Suspend();
+  } else if (resumed) {
+    // Stopped by a signal we cannot catch (SIGSTOP): our modes were never
+    // given back, so they are not saved again, only set again.
+    EnterModes(false);
+  }
+}
+
+void Terminal::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  Drain();
+  WriteAll(TerminalRestoreSequence(kitty_, linux_console_));
+  tcsetattr(options_.in_fd, TCSADRAIN, &original_);
+  DisarmRestore();
+  // Back to the signal state found, so an exec'd program gets its SIGWINCH.
+  sigaction(SIGWINCH, &original_winch_, nullptr);
+  if (job_fd_ >= 0) close(job_fd_);
+  job_fd_ = -1;
+  pthread_sigmask(SIG_SETMASK, &original_mask_, nullptr);
+}
+
+}  // namespace cv3

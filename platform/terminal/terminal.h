@@ -1,0 +1,121 @@
+// The real terminal: raw input, the alternate screen, SGR mouse, focus
+// reports, bracketed paste, xterm's Alt-sends-escape modes and (when the
+// terminal confirms it) the kitty keyboard protocol, all entered by Open and
+// left by Restore, on every way out (see restore.h). Ctrl-Z and SIGTSTP
+// leave them too and stop the program; SIGCONT enters them again.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc/clock.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/keydecoder.h"
+#include "platform/terminal/palette.h"
+#include "platform/terminal/renderer.h"
+
+namespace cv3 {
+
+class Terminal final : public Display {
+ public:
+  struct Options {
+    int in_fd = 0;
+    int out_fd = 1;
+    // How long a lone Esc waits for the rest of a sequence (CV3_ESCDELAY).
+    int esc_delay_ms = 25;
+    ColorMode color = ColorMode::k256;
+    // CV3_BLINK=bright: attribute bit 7 is a bright background.
+    bool blink_bright = false;
+  };
+
+  // Options for standard input and output from the environment: COLORTERM
+  // and TERM (DetectColorMode), CV3_ESCDELAY (0..1000 ms), CV3_BLINK.
+  static Options OptionsFromEnvironment();
+
+  // Checks that input and output are terminals, reads the size, enters the
+  // modes and probes the kitty keyboard protocol (up to ~300 ms for the
+  // terminal's reply). On failure returns null, sets *error to a one-line
+  // message ("standard input is not a terminal") and changes nothing.
+  static std::unique_ptr<Terminal> Open(const Options& options, std::string* error);
+
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void Present(const Screen& screen) override;
+  // Returns on input, at the deadline, or at a resize (SIGWINCH); after a
+  // resize the next Present repaints fully, clipped to the new size.
+  void Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<InputEvent>& out) override;
+  std::optional<std::uint8_t> ShiftState() override;
+  bool CanShowRows(int rows) override { return columns_ >= Screen::kColumns && rows_ >= rows; }
+  // Idempotent. Drains pending input first (CSI 6n, then read until its
+  // reply or 200 ms) so late mouse reports do not reach the shell.
+  void Restore() override;
+  void WriteRaw(std::string_view bytes) override;
+  std::string TakePaste() override { return decoder_.TakePaste(); }
+
+  bool IsLinuxConsole() const { return linux_console_; }
+  bool KittyKeyboard() const { return kitty_; }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+ private:
+  Terminal(const Options& options, bool linux_console);
+
+  bool WriteAll(std::string_view bytes);
+  void ReadSize();
+  // Reads what is there within timeout_ms into the decoder; false at end of
+  // input.
+  bool ReadInput(int timeout_ms, std::vector<InputEvent>& out, bool* interrupted);
+  // Reads input for up to wait_ms, handing each event to take, until take
+  // reports the reply it waits for (true), the time runs out or input ends.
+  void ReadUntilReply(int wait_ms, const std::function<bool(const InputEvent&)>& take);
+  void ProbeKitty();
+  void Drain();
+  // Raw mode and every mode of the start; save_alt_modes: XTSAVE first (not
+  // after a stop we did not restore for, when ours are still set).
+  void EnterModes(bool save_alt_modes);
+  // Ctrl-Z or SIGTSTP: restores the terminal as an exit does, stops until
+  // SIGCONT, then enters the modes again for a full repaint.
+  void Suspend();
+  // The job-control signals that have come (SIGTSTP, SIGCONT) are acted on.
+  void TakeJobSignals();
+
+  Options options_;
+  termios original_{};
+  termios raw_{};
+  bool linux_console_ = false;
+  bool kitty_ = false;
+  bool restored_ = true;  // until Open has entered the modes
+  int columns_ = Screen::kColumns;
+  int rows_ = 25;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  HostClock clock_;
+  std::int64_t esc_since_ms_ = -1;
+  std::vector<InputEvent> early_events_;  // keys typed during the probe
+  sigset_t original_mask_{};
+  sigset_t wait_mask_{};  // the mask inside ppoll: SIGWINCH let through
+  struct sigaction original_winch_ {};
+  // SIGTSTP and SIGCONT are held and read from this descriptor, so a stop
+  // asked for from outside is acted on between two frames, never inside one.
+  int job_fd_ = -1;
+  // The parent left SIGTSTP at its default: there is job control to give
+  // the terminal back to.
+  bool job_control_ = false;
+  std::int64_t last_read_ms_ = 0;
+  std::string frame_;
+};
+
+// The bytes that leave every mode Open entered.
+std::string TerminalRestoreSequence(bool kitty, bool linux_console);
+
+}  // namespace cv3
