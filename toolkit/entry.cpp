@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/disks/drivetable.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"
-#include "platform/disks/drivetable.h"
 #include "platform/pc/errtext.h"
 #include "platform/pc/printer.h"
 #include "platform/pc/speaker.h"
-#include "platform/terminal/terminal.h"
 #include "platform/pc/text.h"
+#include "platform/terminal/terminal.h"
 
 namespace cv3 {
 

@@ -12,8 +12,8 @@
 #include "platform/pc/headless.h"
 #include "platform/pc/printer.h"
 #include "platform/pc/program.h"
-#include "platform/terminal/screen.h"
 #include "platform/pc/speaker.h"
+#include "platform/terminal/screen.h"
 #include "toolkit/machine.h"
 
 namespace cv3 {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/bios.h"
 #include "platform/disks/dosdrives.h"
+#include "platform/pc/bios.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/text.h"
 #include "toolkit/console.h"

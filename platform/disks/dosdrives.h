@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/clock.h"
 #include "platform/disks/drive.h"
 #include "platform/disks/drivetable.h"
 #include "platform/disks/fat.h"
+#include "platform/pc/clock.h"
 
 namespace cv3 {
 

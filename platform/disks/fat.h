@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/clock.h"
 #include "platform/disks/drive.h"
+#include "platform/pc/clock.h"
 
 namespace cv3 {
 

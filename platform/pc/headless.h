@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/pc/clock.h"
+#include "platform/pc/program.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/events.h"
-#include "platform/pc/program.h"
 
 namespace cv3 {
 

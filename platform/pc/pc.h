@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/pc/clock.h"
+#include "platform/pc/printer.h"
+#include "platform/pc/speaker.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/mouse.h"
-#include "platform/pc/printer.h"
 #include "platform/terminal/screen.h"
-#include "platform/pc/speaker.h"
 
 namespace cv3 {
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/pc/errtext.h"
 #include "platform/disks/hostfile.h"
+#include "platform/pc/errtext.h"
 #include "platform/pc/text.h"
 
 namespace cv3 {

@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "platform/pc/program.h"
-#include "platform/terminal/restore.h"
 #include "platform/pc/text.h"
+#include "platform/terminal/restore.h"
 
 namespace cv3 {
 

@@ -12,9 +12,9 @@
 #include <future>
 #include <string>
 
-#include "platform/pc/clock.h"
 #include "platform/disks/dosdrives.h"
 #include "platform/disks/drivetable.h"
+#include "platform/pc/clock.h"
 
 namespace cv3 {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "platform/pc/clock.h"
-#include "platform/terminal/mouse.h"
 #include "platform/pc/printer.h"
+#include "platform/terminal/mouse.h"
 
 namespace cv3 {
 namespace {
