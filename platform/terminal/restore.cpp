@@ -1,9 +1,12 @@
 #include "platform/terminal/restore.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +28,7 @@ struct SignalCopy {
   termios original{};
   char bytes[kMaxRestoreBytes] = {};
   std::size_t size = 0;
+  std::size_t drain_at = 0;  // bytes[0, drain_at) stop the reports
   bool installed[kSignalCount] = {};
   struct sigaction previous[kSignalCount] = {};
   bool stack_set = false;
@@ -35,23 +39,70 @@ struct SignalCopy {
 
 SignalCopy restore_copy;
 
-// Async-signal-safe: write() and tcsetattr() only.
-void RestoreFromCopy() {
-  if (!restore_copy.armed || getpid() != restore_copy.pid) return;
-  restore_copy.armed = 0;
-  const int saved_errno = errno;
+// Async-signal-safe, as everything the handler calls below.
+bool WriteAllFromHandler(int fd, const char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < restore_copy.size) {
-    const ssize_t n =
-        write(restore_copy.out_fd, restore_copy.bytes + done, restore_copy.size - done);
+  while (done < size) {
+    const ssize_t n = write(fd, bytes + done, size - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      break;  // the terminal is gone; the termios may still be put back
+      return false;  // the terminal is gone
     }
   }
+  return true;
+}
+
+std::int64_t MonotonicMsFromHandler() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Reads and drops input until the drain query's reply, CSI digits ; digits R,
+// or until kDrainWaitMs have passed.
+void DrainFromHandler(int fd) {
+  const std::int64_t deadline = MonotonicMsFromHandler() + kDrainWaitMs;
+  enum { kNone, kEsc, kCsi } state = kNone;
+  for (;;) {
+    const std::int64_t left = deadline - MonotonicMsFromHandler();
+    if (left <= 0) return;
+    pollfd p{fd, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || !(p.revents & POLLIN)) return;
+    char buf[256];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c == '\x1b') {
+        state = kEsc;
+      } else if (state == kEsc) {
+        state = c == '[' ? kCsi : kNone;
+      } else if (state == kCsi) {
+        if (c == 'R') return;
+        if ((c < '0' || c > '9') && c != ';') state = kNone;
+      }
+    }
+  }
+}
+
+void RestoreFromCopy() {
+  if (!restore_copy.armed || getpid() != restore_copy.pid) return;
+  restore_copy.armed = 0;
+  const int saved_errno = errno;
+  const int out = restore_copy.out_fd;
+  // When the terminal is gone, the termios may still be put back.
+  if (WriteAllFromHandler(out, restore_copy.bytes, restore_copy.drain_at) &&
+      WriteAllFromHandler(out, kDrainQuery.data(), kDrainQuery.size())) {
+    DrainFromHandler(restore_copy.termios_fd);
+  }
+  WriteAllFromHandler(out, restore_copy.bytes + restore_copy.drain_at,
+                      restore_copy.size - restore_copy.drain_at);
   tcsetattr(restore_copy.termios_fd, TCSANOW, &restore_copy.original);
   errno = saved_errno;
 }
@@ -80,17 +131,22 @@ void BlockSignals(sigset_t* saved) {
   pthread_sigmask(SIG_BLOCK, &all, saved);
 }
 
-bool CopyBytes(std::string_view bytes) {
-  if (bytes.size() > kMaxRestoreBytes) return false;
-  std::memcpy(restore_copy.bytes, bytes.data(), bytes.size());
-  restore_copy.size = bytes.size();
-  return true;
+bool Fits(RestoreBytes bytes) {
+  return bytes.reports_off.size() + bytes.modes.size() <= kMaxRestoreBytes;
+}
+
+void CopyBytes(RestoreBytes bytes) {
+  std::memcpy(restore_copy.bytes, bytes.reports_off.data(), bytes.reports_off.size());
+  std::memcpy(restore_copy.bytes + bytes.reports_off.size(), bytes.modes.data(),
+              bytes.modes.size());
+  restore_copy.drain_at = bytes.reports_off.size();
+  restore_copy.size = bytes.reports_off.size() + bytes.modes.size();
 }
 
 }  // namespace
 
-bool ArmRestore(int termios_fd, int out_fd, const termios& original, std::string_view bytes) {
-  if (bytes.size() > kMaxRestoreBytes) return false;
+bool ArmRestore(int termios_fd, int out_fd, const termios& original, RestoreBytes bytes) {
+  if (!Fits(bytes)) return false;
   sigset_t saved;
   BlockSignals(&saved);
   restore_copy.termios_fd = termios_fd;
@@ -128,8 +184,8 @@ bool ArmRestore(int termios_fd, int out_fd, const termios& original, std::string
   return true;
 }
 
-bool UpdateRestoreBytes(std::string_view bytes) {
-  if (bytes.size() > kMaxRestoreBytes) return false;
+bool UpdateRestoreBytes(RestoreBytes bytes) {
+  if (!Fits(bytes)) return false;
   sigset_t saved;
   BlockSignals(&saved);
   CopyBytes(bytes);

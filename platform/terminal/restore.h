@@ -4,8 +4,9 @@
 // from anywhere. Everything the handler needs is copied at start into one
 // static buffer, the process's only global object, because a handler may
 // neither allocate nor read the Terminal. The handlers run on an alternate
-// signal stack (a stack overflow is a SIGSEGV too), use only write() and
-// tcsetattr(), then let the signal take its default action.
+// signal stack (a stack overflow is a SIGSEGV too), use only write(), read(),
+// poll(), clock_gettime() and tcsetattr(), then let the signal take its
+// default action.
 #pragma once
 
 #include <termios.h>
@@ -15,17 +16,32 @@
 
 namespace cv3 {
 
-// The largest restore sequence the copy holds.
+// The largest restore sequence the copy holds, both parts together.
 inline constexpr std::size_t kMaxRestoreBytes = 480;
 
+// Between the two parts of a restore, what the terminal sent before it took
+// the first is read and dropped: the cursor position query goes out, and
+// input is read until its reply (CSI row ; col R) or for this long.
+inline constexpr std::string_view kDrainQuery = "\x1b[6n";
+inline constexpr int kDrainWaitMs = 200;
+
+// A restore in the order that lets no late report reach the shell: first
+// the bytes that stop the terminal's reports (kitty keyboard flags, mouse,
+// focus, paste), then the drain, then the bytes that give its modes back.
+struct RestoreBytes {
+  std::string_view reports_off;
+  std::string_view modes;
+};
+
 // Copies the bytes to write to out_fd and the termios to put back on
-// termios_fd, installs the handlers (leaving a signal the parent set to
-// ignore, as nohup does with SIGHUP, ignored) and registers the exit hook.
-// Returns false when bytes do not fit. Arming again replaces the copy.
-bool ArmRestore(int termios_fd, int out_fd, const termios& original, std::string_view bytes);
+// termios_fd (the drain reads it too), installs the handlers (leaving a
+// signal the parent set to ignore, as nohup does with SIGHUP, ignored) and
+// registers the exit hook. Returns false when the bytes do not fit. Arming
+// again replaces the copy.
+bool ArmRestore(int termios_fd, int out_fd, const termios& original, RestoreBytes bytes);
 // Replaces the bytes (the kitty keyboard flags pushed after the probe),
 // with the signals held off so a handler never sees half a copy.
-bool UpdateRestoreBytes(std::string_view bytes);
+bool UpdateRestoreBytes(RestoreBytes bytes);
 // After a normal restore: the handlers and the signal stack go back to what
 // they were, and the exit hook does nothing.
 void DisarmRestore();

@@ -51,7 +51,6 @@ constexpr std::string_view kKittyProbe = "\x1b[?u\x1b[c";
 // associated text (16): Alt press and release arrive as keys of their own.
 constexpr std::string_view kKittyPush = "\x1b[>27u";
 constexpr int kProbeWaitMs = 300;
-constexpr int kDrainWaitMs = 200;
 // A paste whose end marker has not come after this long without a byte ends
 // with what it has (a paste arrives in one burst, but a slow link pauses).
 constexpr int kPasteGapMs = 500;
@@ -68,17 +67,19 @@ bool IsReply(const InputEvent& e) {
 
 }  // namespace
 
-std::string TerminalRestoreSequence(bool kitty, bool linux_console) {
+TerminalRestore TerminalRestoreSequences(bool kitty, bool linux_console) {
+  TerminalRestore r;
   // CAN first: a frame cut off by a signal may have left an escape sequence
   // open, which would swallow the start of what follows.
-  std::string s = "\x18\x1b[?2026l";
-  if (kitty) s += "\x1b[<u";  // the flags live on the alternate screen's stack
-  s += "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1004l\x1b[?2004l\x1b[?1036;1039r\x1b[?7h\x1b[0m";
-  s += linux_console ? "\x1b[?0c" : "\x1b[0 q";
-  s += "\x1b[?25h\x1b[?1049l";
+  r.reports_off = "\x18\x1b[?2026l";
+  if (kitty) r.reports_off += "\x1b[<u";  // the flags live on the alternate screen's stack
+  r.reports_off += "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1004l\x1b[?2004l";
+  r.modes = "\x1b[?1036;1039r\x1b[?7h\x1b[0m";
+  r.modes += linux_console ? "\x1b[?0c" : "\x1b[0 q";
+  r.modes += "\x1b[?25h\x1b[?1049l";
   // The Linux console's bell pitch and length back to their defaults.
-  if (linux_console) s += "\x1b[10]\x1b[11]";
-  return s;
+  if (linux_console) r.modes += "\x1b[10]\x1b[11]";
+  return r;
 }
 
 Terminal::Options Terminal::OptionsFromEnvironment() {
@@ -143,8 +144,7 @@ std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* er
   sigaction(SIGWINCH, &sa, &t->original_winch_);
   t->ReadSize();
 
-  ArmRestore(options.in_fd, options.out_fd, t->original_,
-             TerminalRestoreSequence(false, t->linux_console_));
+  t->ArmSignalRestore();
   t->restored_ = false;
   termios raw = t->original_;
   // Raw input: every key reaches us as bytes; Ctrl-C and Ctrl-Break are keys
@@ -170,7 +170,8 @@ std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* er
   if (!t->linux_console_) t->ProbeKitty();
   if (t->kitty_) {
     t->WriteAll(kKittyPush);
-    UpdateRestoreBytes(TerminalRestoreSequence(true, t->linux_console_));
+    const TerminalRestore r = TerminalRestoreSequences(true, t->linux_console_);
+    UpdateRestoreBytes(RestoreBytes{r.reports_off, r.modes});
   }
   t->ReadSize();  // a resize during the probe interrupted nothing
   t->renderer_.Resize(t->columns_, t->rows_);
@@ -361,13 +362,20 @@ std::optional<std::uint8_t> Terminal::ShiftState() {
 
 void Terminal::WriteRaw(std::string_view bytes) { WriteAll(bytes); }
 
-void Terminal::Drain() {
-  if (!WriteAll("\x1b[6n")) return;
-  ReadUntilReply(kDrainWaitMs,
-                 [](const InputEvent& e) { return e.type == EventType::kCursorReport; });
+void Terminal::LeaveModes() {
+  const TerminalRestore r = TerminalRestoreSequences(kitty_, linux_console_);
+  // The reports go off first and the drain's query follows them: whatever
+  // the terminal sent before it took them (a key's release, a mouse move)
+  // comes before the query's reply and is read here, not by the shell.
+  if (WriteAll(r.reports_off + std::string(kDrainQuery))) {
+    ReadUntilReply(kDrainWaitMs,
+                   [](const InputEvent& e) { return e.type == EventType::kCursorReport; });
+  }
   std::vector<InputEvent> events;
   decoder_.Expire(events);
   decoder_.ForgetPastes();
+  WriteAll(r.modes);
+  tcsetattr(options_.in_fd, TCSADRAIN, &original_);
 }
 
 void Terminal::EnterModes(bool save_alt_modes) {
@@ -375,15 +383,17 @@ void Terminal::EnterModes(bool save_alt_modes) {
   std::string modes = ModeBytes(save_alt_modes);
   if (kitty_) modes += kKittyPush;
   WriteAll(modes);
-  ArmRestore(options_.in_fd, options_.out_fd, original_,
-             TerminalRestoreSequence(kitty_, linux_console_));
+  ArmSignalRestore();
   renderer_.Invalidate();
 }
 
+void Terminal::ArmSignalRestore() {
+  const TerminalRestore r = TerminalRestoreSequences(kitty_, linux_console_);
+  ArmRestore(options_.in_fd, options_.out_fd, original_, RestoreBytes{r.reports_off, r.modes});
+}
+
 void Terminal::Suspend() {
-  Drain();
-  WriteAll(TerminalRestoreSequence(kitty_, linux_console_));
-  tcsetattr(options_.in_fd, TCSADRAIN, &original_);
+  LeaveModes();
   // While stopped, a signal that ends us finds the terminal restored.
   DisarmRestore();
   // The session leader has no shell to give the terminal to (a terminal
@@ -427,9 +437,7 @@ void Terminal::TakeJobSignals() {
 void Terminal::Restore() {
   if (restored_) return;
   restored_ = true;
-  Drain();
-  WriteAll(TerminalRestoreSequence(kitty_, linux_console_));
-  tcsetattr(options_.in_fd, TCSADRAIN, &original_);
+  LeaveModes();
   DisarmRestore();
   // Back to the signal state found, so an exec'd program gets its SIGWINCH.
   sigaction(SIGWINCH, &original_winch_, nullptr);

@@ -56,8 +56,10 @@ class Terminal final : public Display {
   void Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<InputEvent>& out) override;
   std::optional<std::uint8_t> ShiftState() override;
   bool CanShowRows(int rows) override { return columns_ >= Screen::kColumns && rows_ >= rows; }
-  // Idempotent. Drains pending input first (CSI 6n, then read until its
-  // reply or 200 ms) so late mouse reports do not reach the shell.
+  // Idempotent. Turns the reports off (kitty flags popped, mouse, focus and
+  // paste reports), drains what the terminal sent before it took that (CSI
+  // 6n, then read until its reply or 200 ms), then restores the modes, so
+  // no late report (a key's release, a mouse move) reaches the shell.
   void Restore() override;
   void WriteRaw(std::string_view bytes) override;
   std::string TakePaste() override { return decoder_.TakePaste(); }
@@ -79,7 +81,10 @@ class Terminal final : public Display {
   // reports the reply it waits for (true), the time runs out or input ends.
   void ReadUntilReply(int wait_ms, const std::function<bool(const InputEvent&)>& take);
   void ProbeKitty();
-  void Drain();
+  // The exit's order, for Restore and Suspend alike (see Restore).
+  void LeaveModes();
+  // The signal handlers' copy of the restore, for the modes now entered.
+  void ArmSignalRestore();
   // Raw mode and every mode of the start; save_alt_modes: XTSAVE first (not
   // after a stop we did not restore for, when ours are still set).
   void EnterModes(bool save_alt_modes);
@@ -115,7 +120,12 @@ class Terminal final : public Display {
   std::string frame_;
 };
 
-// The bytes that leave every mode Open entered.
-std::string TerminalRestoreSequence(bool kitty, bool linux_console);
+// The bytes that leave every mode Open entered, in two parts: the reports
+// off, then (after the input is drained) the modes back.
+struct TerminalRestore {
+  std::string reports_off;
+  std::string modes;
+};
+TerminalRestore TerminalRestoreSequences(bool kitty, bool linux_console);
 
 }  // namespace cv3

@@ -13,6 +13,7 @@
 #include <utmp.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -155,6 +156,35 @@ class PtyTerm {
     return status;
   }
 
+  // Sends a key, then its release report ms later, as a terminal that
+  // reports releases (its kitty flags still pushed) sends it when the user
+  // lets go of the key. Once the program has popped the flags, the
+  // terminal reports no release, so none is sent.
+  void SendThenRelease(std::string_view key, std::string release, int ms) {
+    Send(key);
+    scheduled_release_ = std::move(release);
+    release_at_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  }
+
+  // What the terminal sent that no one read: what a shell would find typed
+  // at its prompt once the program has ended.
+  std::string UnreadInput() {
+    termios was{};
+    tcgetattr(slave_, &was);
+    termios now = was;
+    now.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    now.c_cc[VMIN] = 0;
+    now.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &now);
+    std::string unread;
+    char buf[256];
+    for (ssize_t n; (n = read(slave_, buf, sizeof buf)) > 0;) {
+      unread.append(buf, static_cast<std::size_t>(n));
+    }
+    tcsetattr(slave_, TCSANOW, &was);
+    return unread;
+  }
+
   void Resize(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
@@ -207,15 +237,31 @@ class PtyTerm {
   bool cursor_visible = true;
   int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
   int mouse = VTERM_PROP_MOUSE_NONE;
+  // A release report in flight while the program turns the reports off:
+  // sent when the pop of the kitty flags is read, before the terminal
+  // answers anything that follows the pop.
+  std::string release_at_pop;
 
  private:
   void PumpOnce(int timeout_ms) {
+    if (!scheduled_release_.empty()) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= release_at_) {
+        if (!popped_) Send(scheduled_release_);
+        scheduled_release_.clear();
+      } else {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(release_at_ - now).count() + 1;
+        timeout_ms = static_cast<int>(std::min<long long>(timeout_ms, left));
+      }
+    }
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, timeout_ms) <= 0) return;
     char buf[8192];
     const ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) return;
     const std::size_t scanned = raw_.size() >= 3 ? raw_.size() - 3 : 0;
+    const std::size_t start = raw_.size();
     raw_.append(buf, static_cast<std::size_t>(n));
     last_read_ = std::chrono::steady_clock::now();
     TrackUpdate(static_cast<std::size_t>(n));
@@ -224,7 +270,17 @@ class PtyTerm {
     if (answer_kitty && raw_.find("\x1b[?u", scanned) != std::string::npos) {
       Send("\x1b[?0u");
     }
-    vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+    std::size_t fed = 0;
+    if (const std::size_t pop = raw_.find("\x1b[<u", scanned);
+        !popped_ && pop != std::string::npos) {
+      // Up to the pop the terminal still reports releases; what it answers
+      // after the pop comes after the release in flight.
+      fed = pop > start ? pop - start : 0;
+      vterm_input_write(vt_, buf, fed);
+      if (!release_at_pop.empty()) Send(release_at_pop);
+      popped_ = true;
+    }
+    vterm_input_write(vt_, buf + fed, static_cast<std::size_t>(n) - fed);
   }
 
   // Whether the newest synchronized-update marker among the n bytes just
@@ -283,6 +339,9 @@ class PtyTerm {
   std::string raw_;
   std::chrono::steady_clock::time_point last_read_{};
   bool update_open_ = false;
+  bool popped_ = false;  // the program popped its kitty flags
+  std::string scheduled_release_;
+  std::chrono::steady_clock::time_point release_at_{};
 };
 
 }  // namespace cv3::testing

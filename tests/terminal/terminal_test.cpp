@@ -293,6 +293,9 @@ TEST_P(TerminalRestore, LeavesTheTerminalAsFound) {
   const WayOut& w = GetParam();
   PtyTerm t(25, 80);
   t.answer_kitty = true;
+  // A key's release in flight while the reports go off: the way out must
+  // read it, or the shell finds it typed at its prompt.
+  t.release_at_pop = "\x1b[113;1:3u";
   StartProbe(t, kTrueColorEnv, {"--exec", CV3_TERMPROBE, "--report"});
   ASSERT_TRUE(t.altscreen);
   ASSERT_NE(t.mouse, VTERM_PROP_MOUSE_NONE);
@@ -329,6 +332,7 @@ TEST_P(TerminalRestore, LeavesTheTerminalAsFound) {
   EXPECT_FALSE(t.ScreenContains("TERMPROBE ROW ONE"));
   EXPECT_TRUE(t.cursor_visible);
   EXPECT_EQ(t.mouse, VTERM_PROP_MOUSE_NONE);
+  EXPECT_EQ(t.UnreadInput(), "");
 
   const std::string& raw = t.raw();
   const auto push = raw.find("\x1b[>27u");
@@ -339,8 +343,17 @@ TEST_P(TerminalRestore, LeavesTheTerminalAsFound) {
   ASSERT_NE(leave, std::string::npos);
   EXPECT_LT(push, pop);
   EXPECT_LT(pop, leave);  // popped on the alternate screen, where they were pushed
-  for (const char* off : {"\x1b[?1004l", "\x1b[?1006l", "\x1b[?7h"}) {
-    EXPECT_NE(raw.find(off, push), std::string::npos) << ::testing::PrintToString(off);
+  // The reports go off, then the drain's query, then the modes come back.
+  const auto drain = raw.rfind("\x1b[6n");
+  ASSERT_NE(drain, std::string::npos);
+  EXPECT_LT(pop, drain);
+  for (const char* off : {"\x1b[?1000l", "\x1b[?1004l", "\x1b[?1006l", "\x1b[?2004l"}) {
+    const auto at = raw.rfind(off);
+    EXPECT_TRUE(at != std::string::npos && at > push && at < drain)
+        << ::testing::PrintToString(off);
+  }
+  for (const char* back : {"\x1b[?7h", "\x1b[?25h"}) {
+    EXPECT_GT(raw.rfind(back), drain) << ::testing::PrintToString(back);
   }
 
   if (std::string(w.name) == "Exec") {
