@@ -1,17 +1,21 @@
 #include "conversions/units.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace cv3 {
 
 namespace {
 
 // Conversions are worked in the extended type, so every factor and every sum
-// stays good to 18 digits: rounded to 16, no binary noise is left to show.
+// stays good to 18 digits: rounded to 15, no binary noise is left to show.
 static_assert(std::numeric_limits<long double>::digits >= 64);
 
 // Every factor is the exact defining value.
@@ -199,13 +203,42 @@ ReadResult ReadQuantity(std::string_view text) {
   return r;
 }
 
+namespace {
+
+// The exact decimal expansion of |v|: its digits from the first one on, and
+// the power of ten of that first digit. Every long double is a binary
+// fraction with a finite expansion, and printf writes it exactly; 1250
+// digits hold the longest one in the double's range.
+void Expansion(long double v, std::string& digits, int& first_power) {
+  std::array<char, 1300> text{};
+  std::snprintf(text.data(), text.size(), "%.1250Le", std::fabs(v));
+  const std::string_view t(text.data());
+  const std::size_t e = t.find('e');
+  digits.clear();
+  for (const char ch : t.substr(0, e)) {
+    if (ch != '.') digits.push_back(ch);
+  }
+  first_power = std::atoi(text.data() + e + 1);
+}
+
+}  // namespace
+
 Decimal ShownDecimal(long double value, long double magnitude) {
-  magnitude = std::max(std::fabs(magnitude), std::fabs(value));
   if (value == 0 || !std::isfinite(value)) return {};
-  Decimal d;
-  d.exponent = static_cast<int>(std::floor(std::log10(magnitude))) - 15;
-  d.digits = static_cast<long long>(std::round(value / std::pow(10.0L, d.exponent)));
-  if (d.digits == 0) return {};
+  magnitude = std::max(std::fabs(magnitude), std::fabs(value));
+  std::string digits;
+  int first = 0;
+  Expansion(magnitude, digits, first);
+  const int last = first - (kShownDigits - 1);  // the power of ten of the last digit kept
+  Expansion(value, digits, first);
+  const int keep = first - last + 1;
+  if (keep < 0) return {};
+  long long kept = 0;
+  for (int i = 0; i < keep; ++i) kept = kept * 10 + (digits[static_cast<std::size_t>(i)] - '0');
+  // Half away from zero: the first digit dropped decides, for either sign.
+  if (digits[static_cast<std::size_t>(keep)] >= '5') ++kept;
+  if (kept == 0) return {};
+  Decimal d{value < 0 ? -kept : kept, last};
   while (d.digits % 10 == 0) {
     d.digits /= 10;
     ++d.exponent;
@@ -255,19 +288,24 @@ bool BelowAbsoluteZero(const UnitCategory& category, const Unit& unit, long doub
 Conversion ConvertUnits(const UnitCategory& category, const Unit& from, const Unit& to,
                         long double value) {
   Conversion c;
-  const long double base = (value + from.offset) * from.factor;
   if (BelowAbsoluteZero(category, from, value)) {
     c.status = ConvertStatus::kBelowAbsoluteZero;
     return c;
   }
-  const long double scaled = base / to.factor;
-  const long double result = scaled - to.offset;
-  // Every term of the sums, in the result's unit: what the rounding must not
-  // look below.
-  const long double per = from.factor / to.factor;
-  const long double magnitude =
-      std::max({std::fabs(value) * per, std::fabs(from.offset) * per, std::fabs(scaled),
-                std::fabs(to.offset), std::fabs(result)});
+  // One affine map, value * scale + shift, composed from the two units' maps
+  // before it is applied: a detour through the base unit would add 273.15 to
+  // 1D-20 Celsius and take it off again, leaving nothing of the value. A unit
+  // to itself is scale 1 and shift 0 exactly, so the value comes back as
+  // typed.
+  const long double scale = from.factor / to.factor;
+  const long double shift = from.offset * scale - to.offset;
+  const long double term = value * scale;
+  const long double result = term + shift;
+  // The rounding looks no deeper than the larger term allows, so a sum that
+  // cancels (32 Fahrenheit in Celsius) keeps no noise of its terms. So a
+  // temperature typed back from the screen may differ in its last digit: 15
+  // digits carried across an offset cannot round-trip.
+  const long double magnitude = std::max({std::fabs(term), std::fabs(shift), std::fabs(result)});
   // The double's range is the console's.
   if (!(std::fabs(result) <= std::numeric_limits<double>::max())) {
     c.status = ConvertStatus::kTooLarge;

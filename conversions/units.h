@@ -51,8 +51,9 @@ struct Conversion {
 // Whether value of the unit lies below absolute zero (only temperatures can).
 bool BelowAbsoluteZero(const UnitCategory& category, const Unit& unit, long double value);
 
-// Converts value from one unit to another of the same category through the
-// base unit, with the texts the screen shows.
+// Converts value from one unit to another of the same category, with the
+// texts the screen shows. The two units' maps to the base unit are composed
+// into one before it is applied.
 Conversion ConvertUnits(const UnitCategory& category, const Unit& from, const Unit& to,
                         long double value);
 
@@ -62,15 +63,20 @@ struct Decimal {
   int exponent = 0;
 };
 
-// The shown value of a result: value rounded to 16 significant digits of
-// magnitude, the largest term that went into it, so a sum that cancels
-// (temperatures) keeps no noise of its terms.
+// Results are shown to this many significant digits.
+inline constexpr int kShownDigits = 15;
+
+// The shown value of a result: the exact decimal expansion of value rounded
+// half away from zero to 15 significant digits of magnitude, the largest
+// term that went into it, so a sum that cancels (temperatures) keeps no
+// noise of its terms.
 Decimal ShownDecimal(long double value, long double magnitude);
 
 // The console's double-precision number text of a decimal: a blank or "-",
-// up to 16 digits, "D" and the exponent beyond them. It is made from the
-// decimal digits because a double holds neither every 16- nor every 15-digit
-// decimal: the double nearest 98.6 writes as 98.59999999999999.
+// the digits in fixed notation within 16 places, "D" and the exponent beyond
+// them. It is made from the decimal digits because a double does not hold
+// every 15-digit decimal: the double nearest 98.6 writes as
+// 98.59999999999999.
 std::string DecimalNumberText(Decimal d);
 
 // The number text without its sign blank, then the unit's name: singular for

@@ -232,12 +232,12 @@ TEST(Conversions, ATemperatureBelowAbsoluteZeroIsRefused) {
   EXPECT_TRUE(Centred(r.held.front(), 9, kBelowAbsoluteZero));
   EXPECT_GE(r.elapsed_ms, 1970);
   EXPECT_TRUE(Blank(r.screen, 6, 34, 20));
-  // -300 Fahrenheit is not below it; 16 digits of the offsets (255.37 K) are
-  // what the result keeps.
+  // -300 Fahrenheit is not below it; 15 digits of the offset's term
+  // (255.372... K) are what the result keeps.
   auto f =
       RunScreen(Script().Type("-300").Enter().Down().Enter().Down().Down().Enter(), "Temperature");
   EXPECT_TRUE(f.held.empty());
-  EXPECT_TRUE(Centred(f.screen, 11, "-300 Fahrenheit = 88.7055555555556 kelvins"));
+  EXPECT_TRUE(Centred(f.screen, 11, "-300 Fahrenheit = 88.705555555556 kelvins"));
 }
 
 TEST(Conversions, AnEmptyValueEndsTheScreenAtOnce) {
@@ -272,7 +272,7 @@ TEST(Conversions, ALongResultLineIsSplitBehindItsSign) {
                          .Enter(),
                      "Pressure");
   EXPECT_TRUE(Centred(r.screen, 11, "12345.678 pounds per square inch ="));
-  EXPECT_TRUE(Centred(r.screen, 12, "638455.8143610872 millimetres of mercury"));
+  EXPECT_TRUE(Centred(r.screen, 12, "638455.814361087 millimetres of mercury"));
   EXPECT_TRUE(Centred(r.screen, 13, kAskComputation));
 }
 

@@ -38,22 +38,23 @@ struct Case {
   std::string_view line;
 };
 
-// Results known exactly (the defining values), and a few of 16 digits checked
-// against a calculation to 30 digits.
+// Results known exactly (the defining values), and a few of 15 digits checked
+// against a calculation to 60 digits in exact fractions.
 constexpr Case kExact[] = {
     {"Length", "1", "mile", "kilometre", "1 mile = 1.609344 kilometres"},
+    {"Length", "1", "millimetre", "inch", "1 millimetre = .0393700787401575 inches"},
     {"Length", "12", "inch", "centimetre", "12 inches = 30.48 centimetres"},
     {"Length", "1", "foot", "metre", "1 foot = .3048 metres"},
     {"Length", "3", "foot", "yard", "3 feet = 1 yard"},
     {"Length", "1", "nautical mile", "metre", "1 nautical mile = 1852 metres"},
-    {"Length", "1", "nautical mile", "mile", "1 nautical mile = 1.150779448023543 miles"},
-    {"Length", "1", "metre", "foot", "1 metre = 3.280839895013123 feet"},
-    {"Length", "1", "foot", "yard", "1 foot = .3333333333333333 yards"},
+    {"Length", "1", "nautical mile", "mile", "1 nautical mile = 1.15077944802354 miles"},
+    {"Length", "1", "metre", "foot", "1 metre = 3.28083989501312 feet"},
+    {"Length", "1", "foot", "yard", "1 foot = .333333333333333 yards"},
     {"Length", "1.609344", "kilometre", "mile", "1.609344 kilometres = 1 mile"},
     {"Length", "-2.5", "metre", "centimetre", "-2.5 metres = -250 centimetres"},
     {"Area", "1", "acre", "square metre", "1 acre = 4046.8564224 square metres"},
     {"Area", "1", "square mile", "acre", "1 square mile = 640 acres"},
-    {"Area", "1", "hectare", "acre", "1 hectare = 2.471053814671653 acres"},
+    {"Area", "1", "hectare", "acre", "1 hectare = 2.47105381467165 acres"},
     {"Area", "1", "square foot", "square inch", "1 square foot = 144 square inches"},
     {"Area", "1", "square kilometre", "hectare", "1 square kilometre = 100 hectares"},
     {"Volume", "1", "US gallon", "litre", "1 US gallon = 3.785411784 litres"},
@@ -84,6 +85,14 @@ constexpr Case kExact[] = {
     {"Temperature", "100", "Celsius", "Rankine", "100 Celsius = 671.67 Rankine"},
     {"Temperature", "1", "kelvin", "Rankine", "1 kelvin = 1.8 Rankine"},
     {"Temperature", "0.001", "kelvin", "Fahrenheit", ".001 kelvins = -459.6682 Fahrenheit"},
+    // A unit to itself gives the value as typed, however small beside the
+    // offset; into another scale the offset's digits decide.
+    {"Temperature", "1D-20", "Celsius", "Celsius", "1D-20 Celsius = 1D-20 Celsius"},
+    {"Temperature", "-1D-20", "Fahrenheit", "Fahrenheit", "-1D-20 Fahrenheit = -1D-20 Fahrenheit"},
+    {"Temperature", "1D-20", "Celsius", "kelvin", "1D-20 Celsius = 273.15 kelvins"},
+    {"Temperature", "1.23456789012345", "Rankine", "Rankine",
+     "1.23456789012345 Rankine = 1.23456789012345 Rankine"},
+    {"Length", "1D-20", "inch", "inch", "1D-20 inches = 1D-20 inches"},
     {"Speed", "1", "knot", "kilometre per hour", "1 knot = 1.852 kilometres per hour"},
     {"Speed", "60", "mile per hour", "foot per second", "60 miles per hour = 88 feet per second"},
     {"Speed", "1", "mile per hour", "metre per second",
@@ -91,21 +100,21 @@ constexpr Case kExact[] = {
     {"Speed", "36", "kilometre per hour", "metre per second",
      "36 kilometres per hour = 10 metres per second"},
     {"Pressure", "1", "standard atmosphere", "pound per square inch",
-     "1 standard atmosphere = 14.69594877551345 pounds per square inch"},
+     "1 standard atmosphere = 14.6959487755134 pounds per square inch"},
     {"Pressure", "1", "pound per square inch", "pascal",
-     "1 pound per square inch = 6894.757293168361 pascals"},
+     "1 pound per square inch = 6894.75729316836 pascals"},
     {"Pressure", "1", "standard atmosphere", "kilopascal",
      "1 standard atmosphere = 101.325 kilopascals"},
     {"Pressure", "1", "bar", "kilopascal", "1 bar = 100 kilopascals"},
     {"Pressure", "1", "inch of mercury", "pascal", "1 inch of mercury = 3386.388640341 pascals"},
     {"Pressure", "1", "standard atmosphere", "millimetre of mercury",
-     "1 standard atmosphere = 759.9998917256113 millimetres of mercury"},
+     "1 standard atmosphere = 759.999891725611 millimetres of mercury"},
     {"Energy", "1", "kilowatt-hour", "kilojoule", "1 kilowatt-hour = 3600 kilojoules"},
     {"Energy", "1", "kilocalorie", "kilojoule", "1 kilocalorie = 4.184 kilojoules"},
     {"Energy", "1", "British thermal unit", "joule",
      "1 British thermal unit = 1055.05585262 joules"},
     {"Energy", "1", "watt-hour", "British thermal unit",
-     "1 watt-hour = 3.412141633127942 British thermal units"},
+     "1 watt-hour = 3.41214163312794 British thermal units"},
     {"Energy", "2", "kilojoule", "joule", "2 kilojoules = 2000 joules"},
 };
 
@@ -177,10 +186,10 @@ TEST(Units, EveryUnitTheCategoriesPromise) {
   }
 }
 
-// The value as 15 significant digits, the digits the round trip must keep.
-std::string Digits15(long double v) {
+// The value to n significant digits.
+std::string Digits(long double v, int n) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14Le", v + 0.0L);
+  std::snprintf(buf, sizeof buf, "%.*Le", n - 1, v + 0.0L);
   return buf;
 }
 
@@ -203,14 +212,22 @@ TEST(Units, EveryPairThereAndBackKeepsTheValueTyped) {
           const long double value = ReadQuantity(typed).value;
           const Conversion there = ConvertUnits(c, a, b, value);
           ASSERT_EQ(there.status, ConvertStatus::kOk) << typed << " " << a.plural;
-          // Back from the number shown, as a user would type it; for
-          // temperatures from the result itself, since 16 digits of -273.15
-          // hold less than 15 of a small value taken across the offset.
-          const long double shown = c.absolute_zero ? there.value : NumberOf(there.to_text);
-          const Conversion back = ConvertUnits(c, b, a, shown);
+          // Back from the result, every digit of the typed value returns.
+          const Conversion back = ConvertUnits(c, b, a, there.value);
           ASSERT_EQ(back.status, ConvertStatus::kOk) << there.to_text;
-          EXPECT_EQ(Digits15(NumberOf(back.to_text)), Digits15(value))
+          EXPECT_EQ(Digits(NumberOf(back.to_text), 15), Digits(value, 15))
               << typed << " " << a.plural << " -> " << there.to_text << " -> " << back.to_text;
+          // Back from the 15 digits shown, as a user would type them: their
+          // rounding of up to half a unit can grow to several units of the
+          // last digit on the way back (1 metre is 3.28083989501312 feet,
+          // which is .999999999999999 metres), so 14 digits return. A
+          // temperature's 15 digits across an offset hold fewer of a small
+          // value, and are not asked to.
+          if (c.absolute_zero) continue;
+          const Conversion typed_back = ConvertUnits(c, b, a, NumberOf(there.to_text));
+          EXPECT_EQ(Digits(NumberOf(typed_back.to_text), 14), Digits(value, 14))
+              << typed << " " << a.plural << " -> " << there.to_text << " -> "
+              << typed_back.to_text;
         }
       }
     }
@@ -299,12 +316,17 @@ TEST(Units, ShownValuesRoundAwayTheNoise) {
     long double value, magnitude;
     std::string_view text;
   } rows[] = {
-      // Noise in the 18th digit goes; the 16th digit stays.
+      // Noise in the 18th digit goes; the 15th digit stays.
       {36.999999999999999999L, 36.99L, " 37"},
       {98.600000000000000001L, 98.6L, " 98.6"},
-      {14.695948775513448726L, 14.6L, " 14.69594877551345"},
-      {9.000000000000001L, 9, " 9.000000000000001"},
-      {-0.33333333333333333333L, 0.3L, "-.3333333333333333"},
+      {14.695948775513448726L, 14.6L, " 14.6959487755134"},
+      {9.00000000000001L, 9, " 9.00000000000001"},
+      {-0.33333333333333333333L, 0.3L, "-.333333333333333"},
+      // A 5 in the 16th digit, with nothing behind it, rounds the magnitude
+      // up for either sign (these are exact in binary).
+      {1234567890123445.0L, 0, " 1234567890123450"},
+      {-1234567890123445.0L, 0, "-1234567890123450"},
+      {1234567890123444.5L, 0, " 1234567890123440"},
       // A difference of large terms keeps only the digits of the terms.
       {3e-17L, 273.15L, " 0"},
       {0.0010000000000000017L, 491.67L, " .001"},
