@@ -11,6 +11,7 @@
 #include "calc/degrad.h"
 #include "calc/trig.h"
 #include "frame/showtims.h"
+#include "tests/common/recording_display.h"
 #include "toolkit/headless_run.h"
 #include "toolkit/input.h"
 #include "toolkit/printer.h"
@@ -55,29 +56,6 @@ HeadlessOptions PrinterOff() {
   return o;
 }
 
-// A display that keeps the screen shown at every timed wait (the messages the
-// standard calculator holds for two seconds are gone once the run ends) and
-// counts the waits.
-class RecordingDisplay final : public Display {
- public:
-  RecordingDisplay(VirtualClock& clock, Script script)
-      : clock_(clock), inner_(clock, std::move(script)) {}
-  void Present(const Screen& screen) override { inner_.Present(screen); }
-  void Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<InputEvent>& out) override {
-    ++waits;
-    if (deadline_ms > clock_.MonotonicMs()) held.push_back(inner_.shown);
-    inner_.Wait(deadline_ms, kind, out);
-  }
-  bool CanShowRows(int rows) override { return inner_.CanShowRows(rows); }
-
-  std::vector<Screen> held;
-  int waits = 0;
-
- private:
-  VirtualClock& clock_;
-  HeadlessDisplay inner_;
-};
-
 struct RecordedRun {
   Screen screen;
   std::vector<Screen> held;
@@ -88,20 +66,15 @@ struct RecordedRun {
 };
 
 RecordedRun RunRecorded(Script script, ScreenFunction screen_function) {
-  VirtualClock clock(DateTime{1992, 1, 5, 10, 0, 0, 0});
-  RecordingDisplay display(clock, std::move(script));
-  RecordingSpeaker speaker;
-  MemoryPrinter printer;
-  Pc pc(display, clock, speaker, printer);
-  const std::string root = "/nonexistent-cv3-root";
-  Machine m(pc, {}, root, DosDrives(root, "", ""));
+  RecordingMachine rec(std::move(script));
+  Machine& m = rec.m;
   RecordedRun run;
   run.end = RunToEnd([&] { screen_function(m); });
-  run.screen = pc.screen;
-  run.held = display.held;
-  run.waits = display.waits;
-  run.printed = printer.output;
-  run.elapsed_ms = clock.MonotonicMs();
+  run.screen = rec.pc.screen;
+  run.held = rec.display.held;
+  run.waits = rec.display.waits;
+  run.printed = rec.printer.output;
+  run.elapsed_ms = rec.clock.MonotonicMs();
   return run;
 }
 

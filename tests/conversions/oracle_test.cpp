@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "conversions/units.h"
+#include "tests/common/peer_tool.h"
 
 namespace cv3 {
 namespace {
@@ -101,20 +102,15 @@ std::string_view Theirs(std::span<const Name> names, std::string_view ours) {
 
 // units(1)'s answer, to 15 digits. The expressions are this file's own.
 bool AskUnits(const std::string& have, std::string_view want, long double& answer) {
-  const std::string command =
-      "units -t -d 15 '" + have + "' '" + std::string(want) + "' 2>/dev/null";
-  FILE* f = popen(command.c_str(), "r");
-  if (f == nullptr) return false;
-  char line[256] = {};
-  const bool read = fgets(line, sizeof line, f) != nullptr;
-  const int status = pclose(f);
-  if (!read || status != 0) return false;
+  const peers::ToolRun r =
+      peers::Run({"units", "-t", "-d", "15", have, std::string(want)}, peers::Errors::kDropped);
+  if (r.status != 0 || r.out.empty()) return false;
   char* end = nullptr;
-  answer = std::strtold(line, &end);
-  return end != line;
+  answer = std::strtold(r.out.c_str(), &end);
+  return end != r.out.c_str();
 }
 
-bool HaveUnits() { return std::system("units --version >/dev/null 2>&1") == 0; }
+bool HaveUnits() { return peers::Ran({"units", "--version"}, peers::Errors::kDropped); }
 
 TEST(UnitsOracle, EveryFactorIsTheDefiningValue) {
   if (!HaveUnits()) GTEST_SKIP() << "GNU units is not installed (Debian package units)";

@@ -9,6 +9,7 @@
 #include "conversions/conversions.h"
 #include "conversions/convert.h"
 #include "conversions/units.h"
+#include "tests/common/recording_display.h"
 #include "toolkit/colors.h"
 #include "toolkit/headless_run.h"
 #include "toolkit/printer.h"
@@ -34,26 +35,6 @@ bool Blank(const Screen& screen, int row, int col, int len) {
   return screen.Text(row, col, len) == std::string(static_cast<std::size_t>(len), ' ');
 }
 
-// A display that keeps the screen shown at every timed wait, where the
-// refusals stand, and hands over to the headless display for the rest.
-class RecordingDisplay final : public Display {
- public:
-  RecordingDisplay(VirtualClock& clock, Script script)
-      : clock_(clock), inner_(clock, std::move(script)) {}
-  void Present(const Screen& screen) override { inner_.Present(screen); }
-  void Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<InputEvent>& out) override {
-    if (deadline_ms > clock_.MonotonicMs()) held.push_back(inner_.shown);
-    inner_.Wait(deadline_ms, kind, out);
-  }
-  bool CanShowRows(int rows) override { return inner_.CanShowRows(rows); }
-
-  std::vector<Screen> held;
-
- private:
-  VirtualClock& clock_;
-  HeadlessDisplay inner_;
-};
-
 struct RecordedRun {
   Screen screen;
   std::vector<Screen> held;
@@ -62,13 +43,8 @@ struct RecordedRun {
 };
 
 RecordedRun RunScreen(Script script, std::string_view category) {
-  VirtualClock clock(DateTime{1992, 1, 5, 10, 0, 0, 0});
-  RecordingDisplay display(clock, std::move(script));
-  RecordingSpeaker speaker;
-  MemoryPrinter printer;
-  Pc pc(display, clock, speaker, printer);
-  const std::string root = "/nonexistent-cv3-root";
-  Machine m(pc, {}, root, DosDrives(root, "", ""));
+  RecordingMachine rec(std::move(script));
+  Machine& m = rec.m;
   RecordedRun run;
   const UnitCategory* chosen = nullptr;
   for (const UnitCategory& c : UnitCategories()) {
@@ -82,9 +58,9 @@ RecordedRun RunScreen(Script script, std::string_view category) {
     UseTextColors(m);
     ConversionScreen(m, *chosen);
   });
-  run.screen = pc.screen;
-  run.held = display.held;
-  run.elapsed_ms = clock.MonotonicMs();
+  run.screen = rec.pc.screen;
+  run.held = rec.display.held;
+  run.elapsed_ms = rec.clock.MonotonicMs();
   return run;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frame/showtims.h"
+#include "tests/common/temp_folder.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {
@@ -119,15 +120,8 @@ TEST(ExitToShell, EndsInTheShellLook) {
 class SiblingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "cv3-frame-XXXXXX").native();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    base_ = tmpl;
     root_ = base_ / "suite";
     fs::create_directories(root_ / "corv310");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
   }
   static void Write(const fs::path& p, const std::string& text, bool executable = false) {
     std::ofstream(p, std::ios::binary) << text;
@@ -145,7 +139,9 @@ class SiblingTest : public ::testing::Test {
         o);
   }
 
-  fs::path base_, root_;
+  TempFolder temp_{"cv3-frame"};
+  const fs::path base_ = temp_.path();
+  fs::path root_;
 };
 
 TEST_F(SiblingTest, HandsOverToTheProgramOnTheInstallDrive) {

@@ -8,14 +8,13 @@
 
 #include "launcher/launcher.h"
 #include "suite_root.h"
-#include "tests/common/peer_shell.h"
+#include "tests/common/peer_tool.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {
 namespace {
 
 namespace fs = std::filesystem;
-using peers::Q;
 
 constexpr int kListTop = 4, kListText = 13;
 std::string ListLine(const HeadlessResult& r, int line) {
@@ -28,13 +27,13 @@ TEST(FileListImage, ListsTheDisksEntriesAndLeadsIntoItsFoldersAndFiles) {
   }
   TempSuiteRoot root;
   const fs::path img = fs::path(root.path()) / "corv310" / "floppy.img";
-  ASSERT_TRUE(peers::Ran("mkfs.fat -C -F 12 -n FLOPPY " + Q(img) + " 1440"));
-  ASSERT_TRUE(peers::Ran("mmd -i " + Q(img) + " ::SUB"));
+  ASSERT_TRUE(peers::Ran({"mkfs.fat", "-C", "-F", "12", "-n", "FLOPPY", img, "1440"}));
+  ASSERT_TRUE(peers::Ran({"mmd", "-i", img, "::SUB"}));
   const fs::path text = fs::path(root.path()) / "corv310" / "t.txt";
   std::ofstream(text, std::ios::binary) << "Zeta\r\n";
-  ASSERT_TRUE(peers::Ran("mcopy -i " + Q(img) + " " + Q(text) + " ::ZETA.TXT"));
-  ASSERT_TRUE(peers::Ran("mcopy -i " + Q(img) + " " + Q(text) + " ::ALPHA.TXT"));
-  ASSERT_TRUE(peers::Ran("mcopy -i " + Q(img) + " " + Q(text) + " ::SUB/NOTES.TXT"));
+  ASSERT_TRUE(peers::Ran({"mcopy", "-i", img, text, "::ZETA.TXT"}));
+  ASSERT_TRUE(peers::Ran({"mcopy", "-i", img, text, "::ALPHA.TXT"}));
+  ASSERT_TRUE(peers::Ran({"mcopy", "-i", img, text, "::SUB/NOTES.TXT"}));
   const fs::path table = fs::path(root.path()) / "corv310" / "drives.cfg";
   std::ofstream(table) << "A: image " << img.native() << "\nC: dir " << root.path() << "\n";
 

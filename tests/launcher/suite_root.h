@@ -10,16 +10,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "tests/common/temp_folder.h"
+
 namespace cv3 {
 
 class TempSuiteRoot {
  public:
   explicit TempSuiteRoot(std::string_view cfg_first_line = "C",
                          std::initializer_list<const char*> programs = {}) {
-    static int serial = 0;
-    path_ = (std::filesystem::temp_directory_path() /
-             ("cv3root-" + std::to_string(getpid()) + "-" + std::to_string(++serial)))
-                .string();
     std::filesystem::create_directories(path_ + "/corv310/help");
     std::ofstream(path_ + "/cv3.cfg", std::ios::binary) << cfg_first_line << "\r\n";
     for (const char* p : programs) {
@@ -28,11 +26,11 @@ class TempSuiteRoot {
       chmod(exe.c_str(), 0755);
     }
   }
-  ~TempSuiteRoot() { std::filesystem::remove_all(path_); }
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  TempFolder folder_{"cv3root"};
+  const std::string path_ = folder_.path().native();
 };
 
 }  // namespace cv3

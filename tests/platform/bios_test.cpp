@@ -10,22 +10,16 @@
 #include <string>
 
 #include "platform/pc/errtext.h"
+#include "tests/common/temp_folder.h"
 
 namespace cv3 {
 namespace {
 
 namespace fs = std::filesystem;
 
+// A fake sysfs, proc and dev tree.
 class TempTree {
  public:
-  TempTree() {
-    std::string tmpl = (fs::temp_directory_path() / "cv3bios-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
-  }
-  ~TempTree() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
   const fs::path& path() const { return path_; }
   void File(const std::string& rel, const std::string& text) const {
     fs::create_directories((path_ / rel).parent_path());
@@ -37,7 +31,8 @@ class TempTree {
   }
 
  private:
-  fs::path path_;
+  TempFolder folder_{"cv3bios"};
+  const fs::path path_ = folder_.path();
 };
 
 std::string RomDate(const BiosFacts& f) {

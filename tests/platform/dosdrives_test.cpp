@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/disks/drivetable.h"
+#include "tests/common/temp_folder.h"
 
 namespace cv3 {
 namespace {
@@ -101,9 +102,6 @@ TEST(DriveTableLine, ReadsBackWhatTheWriterWrites) {
 class DosDrivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "cv3-drives-XXXXXX").native();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    base_ = tmpl;
     root_ = base_ / "root";
     home_ = base_ / "home";
     outside_ = base_ / "outside";
@@ -122,14 +120,12 @@ class DosDrivesTest : public ::testing::Test {
     fs::create_symlink(outside_ / "none", root_ / "dangling");
     fs::create_directory_symlink("CORV310/help", root_ / "in_link");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
 
   DosDrives Default() const { return DosDrives(root_.native(), "", home_.native()); }
 
-  fs::path base_, root_, home_, outside_;
+  TempFolder temp_{"cv3-drives"};
+  const fs::path base_ = temp_.path();
+  fs::path root_, home_, outside_;
 };
 
 TEST_F(DosDrivesTest, ResolvesInsideTheDriveOrGivesTheDosError) {

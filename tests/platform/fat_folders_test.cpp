@@ -14,17 +14,19 @@
 
 #include "platform/disks/dosdrives.h"
 #include "platform/disks/fat.h"
-#include "tests/common/peer_shell.h"
+#include "tests/common/peer_tool.h"
+#include "tests/common/temp_folder.h"
 
 namespace cv3 {
 namespace {
 
 namespace fs = std::filesystem;
-using peers::Q;
-using peers::ShellRun;
+using peers::ToolRun;
 
 // mtools warns on standard error about what these tests do on purpose.
-ShellRun Sh(const std::string& command) { return peers::Sh(command, false); }
+ToolRun Sh(const std::vector<std::string>& argv) {
+  return peers::Run(argv, peers::Errors::kDropped);
+}
 
 bool HaveTools() {
   for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mattrib", "mdir", "mtype", "mdel"}) {
@@ -62,7 +64,7 @@ std::string Trimmed(std::string s) {
 
 std::vector<Listed> Mdir(const fs::path& img, const std::string& folder) {
   std::vector<Listed> out;
-  const ShellRun r = Sh("mdir -a -i " + Q(img) + " '::" + folder + "'");
+  const ToolRun r = Sh({"mdir", "-a", "-i", img, "::" + folder});
   EXPECT_EQ(r.status, 0) << r.out;
   std::size_t start = 0;
   bool in_list = false;
@@ -100,7 +102,7 @@ std::string When(const FatEntry& e) {
 
 // The attribute bits mattrib shows for a file: "  A  S R     ::/SUB/NOEXT".
 std::uint8_t Mattrib(const fs::path& img, const std::string& path) {
-  const ShellRun r = Sh("mattrib -i " + Q(img) + " '::" + path + "'");
+  const ToolRun r = Sh({"mattrib", "-i", img, "::" + path});
   const std::string flags = r.out.substr(0, r.out.find("::"));
   std::uint8_t bits = 0;
   for (const char c : flags) {
@@ -113,7 +115,7 @@ std::uint8_t Mattrib(const fs::path& img, const std::string& path) {
 }
 
 std::vector<std::uint8_t> Mtype(const fs::path& img, const std::string& path) {
-  return Bytes(Sh("mtype -i " + Q(img) + " '::" + path + "'").out);
+  return Bytes(Sh({"mtype", "-i", img, "::" + path}).out);
 }
 
 std::vector<std::uint8_t> Random(std::size_t size, unsigned seed) {
@@ -186,23 +188,18 @@ class FatFolders : public ::testing::TestWithParam<FatKind> {
  protected:
   void SetUp() override {
     if (!HaveTools()) GTEST_SKIP() << "dosfstools and mtools are not installed";
-    std::string tmpl = (fs::temp_directory_path() / "cv3-fatdir-XXXXXX").native();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     img_ = dir_ / "disk.img";
   }
-  void TearDown() override {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
   void Make(const FatKind& k, const std::string& label = "DISK ONE") {
-    const ShellRun r = Sh("mkfs.fat -C -F " + std::to_string(k.bits) + " " + k.extra + " -n '" +
-                          label + "' " + Q(img_) + " " + k.kib);
+    std::vector<std::string> argv = {"mkfs.fat", "-C", "-F", std::to_string(k.bits)};
+    peers::AddWords(argv, k.extra);
+    argv.insert(argv.end(), {"-n", label, img_, k.kib});
+    const ToolRun r = Sh(argv);
     ASSERT_EQ(r.status, 0) << r.out;
   }
-  void Run(const std::string& mtools_args) {
-    const ShellRun r = Sh(mtools_args);
-    ASSERT_EQ(r.status, 0) << mtools_args << "\n" << r.out;
+  void Run(const std::vector<std::string>& argv) {
+    const ToolRun r = Sh(argv);
+    ASSERT_EQ(r.status, 0) << argv[0] << "\n" << r.out;
   }
   // Copies the bytes onto the image as `path` ("SUB/NOTES.TXT").
   void Put(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -210,11 +207,11 @@ class FatFolders : public ::testing::TestWithParam<FatKind> {
     std::ofstream(host, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    Run("mcopy -o -i " + Q(img_) + " " + Q(host) + " '::" + path + "'");
+    Run({"mcopy", "-o", "-i", img_, host, "::" + path});
   }
   // A tree of every kind of entry; what it holds is named in each test.
   void Fill() {
-    Run("mmd -i " + Q(img_) + " ::SUB ::SUB/DEEP ::EMPTY");
+    Run({"mmd", "-i", img_, "::SUB", "::SUB/DEEP", "::EMPTY"});
     Put("README.TXT", Bytes("Read me first.\r\nSecond line.\r\n"));
     Put("BIG.BIN", Random(20000, 7));  // many clusters on every type
     Put("GONE.TXT", Bytes("deleted"));
@@ -224,9 +221,9 @@ class FatFolders : public ::testing::TestWithParam<FatKind> {
     Put("Long file name.txt", Bytes("a long name"));
     Put("SUB/NOEXT", Bytes("no extension"));
     Put("SUB/DEEP/NOTES.TXT", Bytes("deep notes\r\n"));
-    Run("mattrib -i " + Q(img_) + " +h +s ::HIDDEN.SYS");
-    Run("mattrib -i " + Q(img_) + " +r ::LOCKED.TXT");
-    Run("mdel -i " + Q(img_) + " ::GONE.TXT");
+    Run({"mattrib", "-i", img_, "+h", "+s", "::HIDDEN.SYS"});
+    Run({"mattrib", "-i", img_, "+r", "::LOCKED.TXT"});
+    Run({"mdel", "-i", img_, "::GONE.TXT"});
   }
   MemoryIo Load(FatVolume& v) const {
     MemoryIo io(ReadBytes(img_));
@@ -234,7 +231,9 @@ class FatFolders : public ::testing::TestWithParam<FatKind> {
     return io;
   }
 
-  fs::path dir_, img_;
+  TempFolder temp_{"cv3-fatdir"};
+  const fs::path dir_ = temp_.path();
+  fs::path img_;
 };
 
 // Every folder lists as mdir lists it, in its order, with the attributes
@@ -394,7 +393,7 @@ TEST_P(FatFolders, AFragmentedFileReadsAlongItsChain) {
   Put("A.BIN", Random(cluster, 1));
   Put("B.BIN", Random(cluster, 2));
   Put("C.BIN", Random(cluster, 3));
-  Run("mdel -i " + Q(img_) + " ::B.BIN");
+  Run({"mdel", "-i", img_, "::B.BIN"});
   if (v.type == FatType::kFat32) {
     // mtools takes the FSInfo sector's next-free hint, which points past
     // C.BIN: it is set back to the first data cluster so the hole is used.

@@ -14,16 +14,17 @@
 #include <vector>
 
 #include "platform/disks/dosdrives.h"
-#include "tests/common/peer_shell.h"
+#include "tests/common/peer_tool.h"
+#include "tests/common/temp_folder.h"
 
 namespace cv3 {
 namespace {
 
 namespace fs = std::filesystem;
 using peers::Have;
-using peers::Q;
-using peers::Sh;
-using peers::ShellRun;
+using peers::ToolRun;
+
+ToolRun Sh(const std::vector<std::string>& argv) { return peers::Run(argv); }
 
 #define REQUIRE_TOOLS(...)                                      \
   for (const char* tool : {__VA_ARGS__}) {                      \
@@ -95,35 +96,25 @@ struct PeerView {
 
 PeerView Peers(const fs::path& img) {
   PeerView v;
-  const ShellRun fsck = Sh("fsck.fat -n " + Q(img));
+  const ToolRun fsck = Sh({"fsck.fat", "-n", img});
   EXPECT_EQ(fsck.status, 0) << fsck.out;
   Clusters(fsck.out, v.used, v.total);
-  const ShellRun minfo = Sh("minfo -i " + Q(img) + " ::");
+  const ToolRun minfo = Sh({"minfo", "-i", img, "::"});
   v.media = std::stoi(After(minfo.out, "media descriptor byte: 0x"), nullptr, 16);
   v.sector = std::stoi(After(minfo.out, "sector size: "));
   v.cluster = std::stoi(After(minfo.out, "cluster size: "));
-  const ShellRun ml = Sh("mlabel -s -i " + Q(img) + " ::");
+  const ToolRun ml = Sh({"mlabel", "-s", "-i", img, "::"});
   v.mlabel = ml.out.find("has no label") != std::string::npos
                  ? ""
                  : TrimRight(After(ml.out, "Volume label is "));
-  v.fatlabel = TrimRight(Sh("fatlabel " + Q(img)).out);
-  v.blkid = TrimRight(Sh("blkid -p -o value -s LABEL " + Q(img)).out);
-  v.blkid_boot = TrimRight(Sh("blkid -p -o value -s LABEL_FATBOOT " + Q(img)).out);
+  v.fatlabel = TrimRight(Sh({"fatlabel", img}).out);
+  v.blkid = TrimRight(Sh({"blkid", "-p", "-o", "value", "-s", "LABEL", img}).out);
+  v.blkid_boot = TrimRight(Sh({"blkid", "-p", "-o", "value", "-s", "LABEL_FATBOOT", img}).out);
   return v;
 }
 
 class FatImages : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "cv3-fat-XXXXXX").native();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Drives A: (the image) and C: (the folder) from a table of the test's own.
   DosDrives Drives(const fs::path& img, const std::string& flags = "") const {
     std::ofstream(dir_ / "drives.cfg") << "A: image " << img.native() << flags << "\n"
@@ -137,38 +128,41 @@ class FatImages : public ::testing::Test {
     std::mt19937 rng(static_cast<unsigned>(size));
     for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
     WriteBytes(dir_ / name, bytes);
-    const ShellRun r = Sh("mcopy -i " + Q(img) + " " + Q(dir_ / name) + " ::" + name);
+    const ToolRun r = Sh({"mcopy", "-i", img, dir_ / name, "::" + name});
     ASSERT_EQ(r.status, 0) << r.out;
   }
 
-  fs::path dir_;
+  TempFolder temp_{"cv3-fat"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(FatImages, GeometryMediaAndLabelAgreeWithThePeers) {
   REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "minfo", "mlabel", "mcopy", "fatlabel", "blkid");
   struct Case {
     const char* name;
-    const char* mkfs;  // options before the image and its size in KB
+    std::vector<std::string> mkfs;  // options before the image and its size in KB
     int kb;
     std::uint64_t clusters;  // what the format is known to hold (0: as the peers say)
     int media;
     std::size_t fill;  // bytes copied onto it
   };
   const Case cases[] = {
-      {"fat12-1440", "", 1440, 2847, 0xF0, 0},
-      {"fat12-1440-filled", "-n FLOPPY", 1440, 2847, 0xF0, 700000},
-      {"fat12-720", "", 720, 713, 0xF9, 0},
-      {"fat12-720-full", "-n FULL", 720, 713, 0xF9, 713 * 1024},
-      {"fat16", "-F 16 -n DATA16", 20000, 9971, 0xF8, 0},
-      {"fat16-filled", "-F 16 -n 'MY DATA'", 20000, 0, 0xF8, 3000000},
-      {"fat32", "-F 32 -n 'BIG VOLUME'", 66000, 129936, 0xF8, 0},
-      {"fat32-filled", "-F 32 -s 2", 140000, 0, 0xF8, 5000000},
+      {"fat12-1440", {}, 1440, 2847, 0xF0, 0},
+      {"fat12-1440-filled", {"-n", "FLOPPY"}, 1440, 2847, 0xF0, 700000},
+      {"fat12-720", {}, 720, 713, 0xF9, 0},
+      {"fat12-720-full", {"-n", "FULL"}, 720, 713, 0xF9, 713 * 1024},
+      {"fat16", {"-F", "16", "-n", "DATA16"}, 20000, 9971, 0xF8, 0},
+      {"fat16-filled", {"-F", "16", "-n", "MY DATA"}, 20000, 0, 0xF8, 3000000},
+      {"fat32", {"-F", "32", "-n", "BIG VOLUME"}, 66000, 129936, 0xF8, 0},
+      {"fat32-filled", {"-F", "32", "-s", "2"}, 140000, 0, 0xF8, 5000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path img = dir_ / (std::string(c.name) + ".img");
-    const ShellRun mk =
-        Sh("mkfs.fat " + std::string(c.mkfs) + " -C " + Q(img) + " " + std::to_string(c.kb));
+    std::vector<std::string> mkfs = {"mkfs.fat"};
+    mkfs.insert(mkfs.end(), c.mkfs.begin(), c.mkfs.end());
+    mkfs.insert(mkfs.end(), {"-C", img, std::to_string(c.kb)});
+    const ToolRun mk = Sh(mkfs);
     ASSERT_EQ(mk.status, 0) << mk.out;
     if (c.fill) Fill(img, "DATA.BIN", c.fill);
     const PeerView peers = Peers(img);
@@ -208,12 +202,13 @@ TEST_F(FatImages, LabelChangesLeaveTheVolumeCleanAndEveryPeerAgrees) {
                         Type{"fat32", "-F 32 -s 1", 34000}}) {
     SCOPED_TRACE(t.name);
     const fs::path img = dir_ / (std::string(t.name) + ".img");
-    ASSERT_EQ(
-        Sh("mkfs.fat " + std::string(t.mkfs) + " -C " + Q(img) + " " + std::to_string(t.kb)).status,
-        0);
+    std::vector<std::string> mkfs = {"mkfs.fat"};
+    peers::AddWords(mkfs, t.mkfs);
+    mkfs.insert(mkfs.end(), {"-C", img, std::to_string(t.kb)});
+    ASSERT_EQ(Sh(mkfs).status, 0);
     // The first root entry is a deleted file: a new label takes that slot.
     Fill(img, "GONE.TXT", 3000);
-    ASSERT_EQ(Sh("mdel -i " + Q(img) + " ::GONE.TXT").status, 0);
+    ASSERT_EQ(Sh({"mdel", "-i", img, "::GONE.TXT"}).status, 0);
     Fill(img, "KEEP.BIN", 40000);
     Fill(img, "KEEP2.BIN", 1234);
     DosDrives drives = Drives(img);
@@ -241,7 +236,7 @@ TEST_F(FatImages, LabelChangesLeaveTheVolumeCleanAndEveryPeerAgrees) {
     // The files are untouched.
     for (const char* name : {"KEEP.BIN", "KEEP2.BIN"}) {
       const fs::path back = dir_ / (std::string(name) + ".back");
-      ASSERT_EQ(Sh("mcopy -i " + Q(img) + " ::" + name + " " + Q(back)).status, 0);
+      ASSERT_EQ(Sh({"mcopy", "-i", img, std::string("::") + name, back}).status, 0);
       EXPECT_EQ(ReadBytes(back), ReadBytes(dir_ / name)) << name;
     }
   }
@@ -250,10 +245,10 @@ TEST_F(FatImages, LabelChangesLeaveTheVolumeCleanAndEveryPeerAgrees) {
 TEST_F(FatImages, ANewLabelTakesTheFirstFreeEntryAndTheClock) {
   REQUIRE_TOOLS("mkfs.fat", "mcopy", "mdel", "fsck.fat");
   const fs::path img = dir_ / "a.img";
-  ASSERT_EQ(Sh("mkfs.fat -C " + Q(img) + " 1440").status, 0);
+  ASSERT_EQ(Sh({"mkfs.fat", "-C", img, "1440"}).status, 0);
   Fill(img, "GONE.TXT", 100);
   Fill(img, "KEEP.TXT", 100);
-  ASSERT_EQ(Sh("mdel -i " + Q(img) + " ::GONE.TXT").status, 0);
+  ASSERT_EQ(Sh({"mdel", "-i", img, "::GONE.TXT"}).status, 0);
   MemoryIo io(ReadBytes(img));
   FatVolume v;
   ASSERT_EQ(ReadFatVolume(io, v), DiskError::kNone);
@@ -283,14 +278,14 @@ TEST_F(FatImages, ANewLabelTakesTheFirstFreeEntryAndTheClock) {
   io.bytes[v.root_offset] = 'S';
   io.bytes[v.label_field] = 'S';
   WriteBytes(img, io.bytes);
-  const ShellRun fsck = Sh("fsck.fat -n " + Q(img));
+  const ToolRun fsck = Sh({"fsck.fat", "-n", img});
   EXPECT_EQ(fsck.status, 0) << fsck.out;
 }
 
 TEST_F(FatImages, RefusedNamesAndFullRootDirectoriesChangeNothing) {
   REQUIRE_TOOLS("mkfs.fat");
   const fs::path img = dir_ / "a.img";
-  ASSERT_EQ(Sh("mkfs.fat -n OLD -C " + Q(img) + " 720").status, 0);
+  ASSERT_EQ(Sh({"mkfs.fat", "-n", "OLD", "-C", img, "720"}).status, 0);
   const std::vector<std::uint8_t> original = ReadBytes(img);
   MemoryIo io(original);
   FatVolume v;
@@ -315,7 +310,7 @@ TEST_F(FatImages, RefusedNamesAndFullRootDirectoriesChangeNothing) {
 TEST_F(FatImages, AFat32RootChainThatLoopsOrLeavesTheVolumeEndsTheWalk) {
   REQUIRE_TOOLS("mkfs.fat");
   const fs::path img = dir_ / "a.img";
-  ASSERT_EQ(Sh("mkfs.fat -F 32 -s 1 -C " + Q(img) + " 34000").status, 0);
+  ASSERT_EQ(Sh({"mkfs.fat", "-F", "32", "-s", "1", "-C", img, "34000"}).status, 0);
   MemoryIo io(ReadBytes(img));
   FatVolume v;
   ASSERT_EQ(ReadFatVolume(io, v), DiskError::kNone);
@@ -338,7 +333,7 @@ TEST_F(FatImages, AFat32RootChainThatLoopsOrLeavesTheVolumeEndsTheWalk) {
 TEST_F(FatImages, DiskErrorsBecomeTheirCriticalErrorCodes) {
   REQUIRE_TOOLS("mkfs.fat");
   const fs::path good = dir_ / "good.img";
-  ASSERT_EQ(Sh("mkfs.fat -n KEEP -C " + Q(good) + " 1440").status, 0);
+  ASSERT_EQ(Sh({"mkfs.fat", "-n", "KEEP", "-C", good, "1440"}).status, 0);
   const std::vector<std::uint8_t> bytes = ReadBytes(good);
   WriteBytes(dir_ / "truncated.img", {bytes.begin(), bytes.begin() + 1024});
   WriteBytes(dir_ / "short.img", {bytes.begin(), bytes.begin() + 300});
@@ -440,9 +435,10 @@ TEST_F(FatImages, ThreeHundredRandomChangesOnEachTypeStayCleanForThePeers) {
                         Type{"fat32", "-F 32 -s 1", 34000}}) {
     SCOPED_TRACE(t.name);
     const fs::path img = dir_ / (std::string(t.name) + ".img");
-    ASSERT_EQ(
-        Sh("mkfs.fat " + std::string(t.mkfs) + " -C " + Q(img) + " " + std::to_string(t.kb)).status,
-        0);
+    std::vector<std::string> mkfs = {"mkfs.fat"};
+    peers::AddWords(mkfs, t.mkfs);
+    mkfs.insert(mkfs.end(), {"-C", img, std::to_string(t.kb)});
+    ASSERT_EQ(Sh(mkfs).status, 0);
     Fill(img, "FILE1.BIN", 5000);
     Fill(img, "FILE2.BIN", 70000);
     DosDrives drives = Drives(img);
@@ -479,7 +475,7 @@ TEST_F(FatImages, ThreeHundredRandomChangesOnEachTypeStayCleanForThePeers) {
     EXPECT_GT(removed, 10);
     for (const char* name : {"FILE1.BIN", "FILE2.BIN"}) {
       const fs::path back = dir_ / (std::string(name) + ".back");
-      ASSERT_EQ(Sh("mcopy -o -i " + Q(img) + " ::" + name + " " + Q(back)).status, 0);
+      ASSERT_EQ(Sh({"mcopy", "-o", "-i", img, std::string("::") + name, back}).status, 0);
       EXPECT_EQ(ReadBytes(back), ReadBytes(dir_ / name)) << name;
     }
   }
@@ -490,8 +486,8 @@ struct LoopDevice {
   std::string path;
   fs::path mount_point;
   ~LoopDevice() {
-    if (!mount_point.empty()) Sh("umount " + Q(mount_point));
-    if (!path.empty()) Sh("losetup -d " + Q(path));
+    if (!mount_point.empty()) Sh({"umount", mount_point});
+    if (!path.empty()) Sh({"losetup", "-d", path});
   }
 };
 
@@ -499,9 +495,9 @@ TEST_F(FatImages, ABlockDeviceIsWrittenOnlyWhileNothingHasItMounted) {
   REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "blkid", "losetup", "mkfs.ext2", "mount", "umount");
   if (::geteuid() != 0) GTEST_SKIP() << "loop devices need root here";
   const fs::path img = dir_ / "stick.img";
-  ASSERT_EQ(Sh("mkfs.fat -n STICK -C " + Q(img) + " 1440").status, 0);
+  ASSERT_EQ(Sh({"mkfs.fat", "-n", "STICK", "-C", img, "1440"}).status, 0);
   LoopDevice fat;
-  const ShellRun attach = Sh("losetup -f --show " + Q(img));
+  const ToolRun attach = Sh({"losetup", "-f", "--show", img});
   if (attach.status != 0) GTEST_SKIP() << "no loop device can be made here: " << attach.out;
   fat.path = TrimRight(attach.out);
 
@@ -510,23 +506,25 @@ TEST_F(FatImages, ABlockDeviceIsWrittenOnlyWhileNothingHasItMounted) {
   ASSERT_EQ(drives.Drive('A')->Geometry(g), DiskError::kNone);
   EXPECT_EQ(g.total_clusters, 2847u);
   ASSERT_EQ(drives.SetLabel('A', "LOOP DISK", {}), kLabelDone);
-  EXPECT_EQ(TrimRight(Sh("blkid -p -o value -s LABEL " + Q(fat.path)).out), "LOOP DISK");
-  const ShellRun fsck = Sh("fsck.fat -n " + Q(fat.path));
+  EXPECT_EQ(TrimRight(Sh({"blkid", "-p", "-o", "value", "-s", "LABEL", fat.path}).out),
+            "LOOP DISK");
+  const ToolRun fsck = Sh({"fsck.fat", "-n", fat.path});
   EXPECT_EQ(fsck.status, 0) << fsck.out;
   // The file behind the device is not written past the kernel either.
   EXPECT_EQ(Drives(img).SetLabel('A', "FILE", {}), 19);
 
   // A mounted device is refused before anything on it is read.
   const fs::path other = dir_ / "ext.img";
-  ASSERT_EQ(Sh("truncate -s 4M " + Q(other) + " && mkfs.ext2 -q -F " + Q(other)).status, 0);
+  ASSERT_EQ(Sh({"truncate", "-s", "4M", other}).status, 0);
+  ASSERT_EQ(Sh({"mkfs.ext2", "-q", "-F", other}).status, 0);
   LoopDevice ext;
-  const ShellRun attach2 = Sh("losetup -f --show " + Q(other));
+  const ToolRun attach2 = Sh({"losetup", "-f", "--show", other});
   ASSERT_EQ(attach2.status, 0) << attach2.out;
   ext.path = TrimRight(attach2.out);
   DosDrives ext_drives = Drives(ext.path);
   EXPECT_EQ(ext_drives.SetLabel('A', "X", {}), 26);  // unmounted: read, and not FAT
   fs::create_directory(dir_ / "mnt");
-  const ShellRun mount = Sh("mount " + Q(ext.path) + " " + Q(dir_ / "mnt"));
+  const ToolRun mount = Sh({"mount", ext.path, dir_ / "mnt"});
   if (mount.status != 0) GTEST_SKIP() << "the loop device cannot be mounted here: " << mount.out;
   ext.mount_point = dir_ / "mnt";
   const std::vector<std::uint8_t> before = ReadHead(ext.path, 65536);

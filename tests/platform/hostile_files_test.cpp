@@ -15,6 +15,7 @@
 #include "platform/disks/dosdrives.h"
 #include "platform/disks/drivetable.h"
 #include "platform/pc/clock.h"
+#include "tests/common/temp_folder.h"
 
 namespace cv3 {
 namespace {
@@ -23,16 +24,6 @@ namespace fs = std::filesystem;
 
 class HostileFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "cv3-hostile-XXXXXX").native();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Runs read with a FIFO at path. A read that blocks in open() is let go by
   // a writer after five seconds, so the test fails instead of hanging.
   template <typename Read>
@@ -47,7 +38,8 @@ class HostileFiles : public ::testing::Test {
     }
   }
 
-  fs::path dir_;
+  TempFolder temp_{"cv3-hostile"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(HostileFiles, AFifoAsTheClockFileIsNoOffset) {

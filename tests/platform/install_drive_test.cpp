@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/disks/dosdrives.h"
+#include "tests/common/temp_folder.h"
 
 namespace cv3 {
 namespace {
@@ -19,17 +20,15 @@ namespace fs = std::filesystem;
 class InstallDrive : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = fs::temp_directory_path() / ("cv3instdrive-" + std::to_string(getpid()));
-    fs::remove_all(base_);
     for (const char* d : {"user", "home", "install/corv310"}) fs::create_directories(base_ / d);
     std::ofstream(base_ / "install/corv310/cv310") << "program";
   }
-  void TearDown() override { fs::remove_all(base_); }
   DosDrives Drives() const {
     return DosDrives((base_ / "user").native(), "", (base_ / "home").native(),
                      (base_ / "install").native());
   }
-  fs::path base_;
+  TempFolder temp_{"cv3instdrive"};
+  const fs::path base_ = temp_.path();
 };
 
 TEST_F(InstallDrive, SIsTheInstallFolderAndRefusesEveryWrite) {

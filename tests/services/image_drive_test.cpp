@@ -12,7 +12,8 @@
 
 #include "services/util_files.h"
 #include "services/util_viewer.h"
-#include "tests/common/peer_shell.h"
+#include "tests/common/peer_tool.h"
+#include "tests/common/temp_folder.h"
 #include "toolkit/headless_run.h"
 #include "toolkit/textfile.h"
 
@@ -20,7 +21,6 @@ namespace cv3 {
 namespace {
 
 namespace fs = std::filesystem;
-using peers::Q;
 
 using Names = std::vector<std::string>;
 
@@ -32,13 +32,10 @@ class ImageDriveTest : public ::testing::Test {
     for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mattrib", "mdel", "mdir"}) {
       if (!peers::Have(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    std::string tmpl = (fs::temp_directory_path() / "cv3-imgdrive-XXXXXX").native();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     img_ = dir_ / "floppy.img";
     fs::create_directories(dir_ / "c");
-    ASSERT_TRUE(peers::Ran("mkfs.fat -C -F 12 -n FLOPPY " + Q(img_) + " 1440"));
-    Mtools("mmd -i " + Q(img_) + " ::SUB ::SUB/DEEP");
+    ASSERT_TRUE(peers::Ran({"mkfs.fat", "-C", "-F", "12", "-n", "FLOPPY", img_, "1440"}));
+    Mtools({"mmd", "-i", img_, "::SUB", "::SUB/DEEP"});
     Put("ZETA.TXT", "last letter\r\n");
     Put("GONE.TXT", "deleted");
     Put("ALPHA.TXT", std::string(3000, 'a'));  // six clusters
@@ -47,21 +44,20 @@ class ImageDriveTest : public ::testing::Test {
     Put("README", "no extension");
     Put("SUB/NOTES.TXT", "First line\r\nSecond line\r\nThird line\r\n");
     Put("SUB/A.DAT", "");
-    Mtools("mattrib -i " + Q(img_) + " +h ::HIDDEN.SYS");
-    Mtools("mattrib -i " + Q(img_) + " +s +r ::SYSTEM.SYS");
-    Mtools("mdel -i " + Q(img_) + " ::GONE.TXT");
+    Mtools({"mattrib", "-i", img_, "+h", "::HIDDEN.SYS"});
+    Mtools({"mattrib", "-i", img_, "+s", "+r", "::SYSTEM.SYS"});
+    Mtools({"mdel", "-i", img_, "::GONE.TXT"});
     std::ofstream(dir_ / "drives.cfg") << "A: image " << img_.native() << "\n"
                                        << "B: image " << (dir_ / "none.img").native() << "\n"
                                        << "C: dir " << (dir_ / "c").native() << "\n";
   }
-  void TearDown() override {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  void Mtools(const std::vector<std::string>& argv) {
+    const peers::ToolRun r = peers::Run(argv);
+    ASSERT_EQ(r.status, 0) << argv[0] << "\n" << r.out;
   }
-  void Mtools(const std::string& command) { ASSERT_TRUE(peers::Ran(command)) << command; }
   void Put(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / "put.txt", std::ios::binary | std::ios::trunc) << text;
-    Mtools("mcopy -i " + Q(img_) + " " + Q(dir_ / "put.txt") + " '::" + name + "'");
+    Mtools({"mcopy", "-i", img_, dir_ / "put.txt", "::" + name});
   }
   HeadlessOptions Options() const {
     HeadlessOptions o;
@@ -74,7 +70,9 @@ class ImageDriveTest : public ::testing::Test {
     ASSERT_EQ(r.end.kind, RunEnd::Kind::kExit) << r.end.message;
   }
 
-  fs::path dir_, img_;
+  TempFolder temp_{"cv3-imgdrive"};
+  const fs::path dir_ = temp_.path();
+  fs::path img_;
 };
 
 Names Search(Machine& m, std::string_view pattern, int mask) {
@@ -119,7 +117,8 @@ TEST_F(ImageDriveTest, TheSearchGivesTheDisksOwnOrderAsTheMaskLetsIn) {
 // The find records carry what mdir shows: the size, and the date and time
 // of the entry to the minute; the attribute letters are the disk's.
 TEST_F(ImageDriveTest, RowsCarryTheDisksSizesDatesAndAttributes) {
-  const std::string mdir = peers::Sh("mdir -a -i " + Q(img_) + " ::", false).out;
+  const std::string mdir =
+      peers::Run({"mdir", "-a", "-i", img_, "::"}, peers::Errors::kDropped).out;
   OnMachine([&mdir](Machine& m) {
     std::string pattern = "A:\\*.*";
     DirTable table;

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "services/valddriv.h"
+#include "tests/common/peer_tool.h"
+#include "tests/common/temp_folder.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {
@@ -32,30 +34,23 @@ void WriteFile(const fs::path& p, const std::string& text) {
 class DosServices : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "cv3-dos-XXXXXX").native();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    base_ = tmpl;
     fs::create_directories(base_ / "root" / "CORV310");
     fs::create_directories(base_ / "data");
     fs::create_directories(base_ / "work");
     WriteFile(base_ / "root" / "cv3.cfg", "C\r\n");
-    have_mkfs_ = std::system(("mkfs.fat -n ABCDEFGHIJK -C '" + (base_ / "b.img").native() +
-                              "' 1440 >/dev/null 2>&1")
-                                 .c_str()) == 0;
+    have_mkfs_ = peers::Ran({"mkfs.fat", "-n", "ABCDEFGHIJK", "-C", base_ / "b.img", "1440"},
+                            peers::Errors::kDropped);
     WriteFile(base_ / "drives.cfg", "A: image " + (base_ / "none.img").native() +
                                         "\nB: image b.img\nC: dir root label=SYSTEM\n"
                                         "D: dir data\nE: dir work label=\"WORK DISK\"\n");
     options_.root = (base_ / "root").native();
     options_.drives_file = (base_ / "drives.cfg").native();
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
 
   void On(const std::function<void(Machine&)>& body) { RunHeadless(Script{}, body, options_); }
 
-  fs::path base_;
+  TempFolder temp_{"cv3-dos"};
+  const fs::path base_ = temp_.path();
   bool have_mkfs_ = false;
   HeadlessOptions options_;
 };

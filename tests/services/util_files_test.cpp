@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/terminal/events.h"
+#include "tests/common/temp_folder.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {
@@ -111,9 +112,6 @@ TEST(FileListLine, EachLayoutAndItsSizeField) {
 class DirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "cv3-files-XXXXXX").native();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
     table_ = root_ / "drives.cfg";
     // The table lives outside the drive so it is not one of its entries.
     fs::create_directories(root_ / "c" / "sub");
@@ -131,10 +129,6 @@ class DirectoryTest : public ::testing::Test {
     fs::create_symlink(table_, drive_ / "out.cfg");
     SetTime("b.txt", 2015, 3, 3, 14, 7, 36);
     SetTime("a.txt", 1975, 6, 15, 8, 0, 0);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(drive_ / name, std::ios::binary) << text;
@@ -166,7 +160,9 @@ class DirectoryTest : public ::testing::Test {
     ASSERT_EQ(r.end.kind, RunEnd::Kind::kExit) << r.end.message;
   }
 
-  fs::path root_, table_, drive_;
+  TempFolder temp_{"cv3-files"};
+  const fs::path root_ = temp_.path();
+  fs::path table_, drive_;
 };
 
 std::vector<std::string> Names(const DirTable& table) {

@@ -9,6 +9,7 @@
 
 #include "services/util_screen.h"
 #include "services/util_viewer.h"
+#include "tests/common/temp_folder.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {
@@ -34,16 +35,7 @@ std::string Padded(const std::string& text, int width = 76) {
 // A suite root in a temporary folder: drive C: without a drive table.
 class ViewerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "cv3-viewer-XXXXXX").native();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    fs::create_directories(root_ / "corv310" / "help");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void SetUp() override { fs::create_directories(root_ / "corv310" / "help"); }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(root_ / "corv310" / "help" / name, std::ios::binary) << text;
   }
@@ -71,7 +63,8 @@ class ViewerTest : public ::testing::Test {
     return v;
   }
 
-  fs::path root_;
+  TempFolder temp_{"cv3-viewer"};
+  const fs::path root_ = temp_.path();
 };
 
 bool Refused(const std::vector<Tone>& tones, std::size_t from = 0) {

@@ -54,7 +54,7 @@ class DriveScreenTest : public ::testing::Test {
   void Table(const std::string& a_image, const std::string& b_image = "") {
     std::string text = "A: image " + a_image + "\n";
     if (!b_image.empty()) text += "B: image " + b_image + "\n";
-    text += "C: dir " + dir_.path() + " label=WORK\n";
+    text += "C: dir " + dir_.path().native() + " label=WORK\n";
     dir_.Write("drives.cfg", text);
   }
   HeadlessResult Drive(std::string_view keys, const BiosFacts& facts = {}) {
@@ -66,7 +66,7 @@ class DriveScreenTest : public ::testing::Test {
 };
 
 TEST_F(DriveScreenTest, AnEmptyDisketteWithoutALabelIs100PercentFree) {
-  ASSERT_TRUE(Shell("mkfs.fat -C " + dir_.Path("a.img") + " 1440"));
+  ASSERT_TRUE(Peer({"mkfs.fat", "-C", dir_.Path("a.img"), "1440"}));
   Table(dir_.Path("a.img"));
   const HeadlessResult r = Drive("a", FactsOf("diskettes=1"));
   ASSERT_EQ(r.end.kind, RunEnd::Kind::kScriptEnd) << r.end.message;
@@ -80,9 +80,9 @@ TEST_F(DriveScreenTest, AnEmptyDisketteWithoutALabelIs100PercentFree) {
 }
 
 TEST_F(DriveScreenTest, AFullDisketteIsOnePercentFreeAndAllUsed) {
-  ASSERT_TRUE(Shell("mkfs.fat -n FULL -C " + dir_.Path("a.img") + " 1440"));
+  ASSERT_TRUE(Peer({"mkfs.fat", "-n", "FULL", "-C", dir_.Path("a.img"), "1440"}));
   dir_.Write("big", std::string(1457664, '\0'));
-  ASSERT_TRUE(Shell("mcopy -i " + dir_.Path("a.img") + " " + dir_.Path("big") + " ::"));
+  ASSERT_TRUE(Peer({"mcopy", "-i", dir_.Path("a.img"), dir_.Path("big"), "::"}));
   Table(dir_.Path("a.img"));
   const HeadlessResult r = Drive("A");
   ExpectRows(r, 'A', {k35Hd, "FULL", "2847", "1", "512", "1457664", "0", "1457664", "1", "100"});
@@ -90,9 +90,9 @@ TEST_F(DriveScreenTest, AFullDisketteIsOnePercentFreeAndAllUsed) {
 
 TEST_F(DriveScreenTest, PercentagesAreTheFloorPlusOneFreeAndTheFloorUsed) {
   // 1000 of 2847 clusters used: 64.87% free shows 65, 35.12% used shows 35.
-  ASSERT_TRUE(Shell("mkfs.fat -C " + dir_.Path("a.img") + " 1440"));
+  ASSERT_TRUE(Peer({"mkfs.fat", "-C", dir_.Path("a.img"), "1440"}));
   dir_.Write("part", std::string(512000, '\0'));
-  ASSERT_TRUE(Shell("mcopy -i " + dir_.Path("a.img") + " " + dir_.Path("part") + " ::"));
+  ASSERT_TRUE(Peer({"mcopy", "-i", dir_.Path("a.img"), dir_.Path("part"), "::"}));
   Table(dir_.Path("a.img"));
   const HeadlessResult r = Drive("a");
   ExpectRows(r, 'A',
@@ -100,9 +100,9 @@ TEST_F(DriveScreenTest, PercentagesAreTheFloorPlusOneFreeAndTheFloorUsed) {
 }
 
 TEST_F(DriveScreenTest, DriveFreeGivesTheImagesBytes) {
-  ASSERT_TRUE(Shell("mkfs.fat -C " + dir_.Path("a.img") + " 1440"));
+  ASSERT_TRUE(Peer({"mkfs.fat", "-C", dir_.Path("a.img"), "1440"}));
   dir_.Write("part", std::string(512000, '\0'));
-  ASSERT_TRUE(Shell("mcopy -i " + dir_.Path("a.img") + " " + dir_.Path("part") + " ::"));
+  ASSERT_TRUE(Peer({"mcopy", "-i", dir_.Path("a.img"), dir_.Path("part"), "::"}));
   Table(dir_.Path("a.img"));
   std::string drive = "a";
   std::uint64_t total = 0, free = 0, used = 0;
@@ -117,7 +117,7 @@ TEST_F(DriveScreenTest, DriveFreeGivesTheImagesBytes) {
 }
 
 TEST_F(DriveScreenTest, A720KDisketteShowsTheSecondTypeLine) {
-  ASSERT_TRUE(Shell("mkfs.fat -n LOW -C " + dir_.Path("b.img") + " 720"));
+  ASSERT_TRUE(Peer({"mkfs.fat", "-n", "LOW", "-C", dir_.Path("b.img"), "720"}));
   Table(dir_.Path("a.img"), dir_.Path("b.img"));
   const HeadlessResult r = Drive("b", FactsOf("diskettes=2"));
   EXPECT_TRUE(LineReads(r, 4, "Valid drives ...........................ABC"));
@@ -158,7 +158,7 @@ TEST_F(DriveScreenTest, ADirDriveShowsItsHostVolumeAndTheTablesLabel) {
 TEST_F(DriveScreenTest, ADiskAbove4GbShowsItsTrueFigures) {
   // A sparse 5 GB FAT32 image: 1308155 clusters of 8 sectors (fsck.fat,
   // minfo), one of them the root directory.
-  ASSERT_TRUE(Shell("mkfs.fat -F 32 -n BIG -C " + dir_.Path("a.img") + " 5242880"));
+  ASSERT_TRUE(Peer({"mkfs.fat", "-F", "32", "-n", "BIG", "-C", dir_.Path("a.img"), "5242880"}));
   Table(dir_.Path("a.img"));
   const HeadlessResult r = Drive("a");
   EXPECT_TRUE(LineReads(r, 6, "Drive A: is a ......................... Hard Drive"));
@@ -168,7 +168,7 @@ TEST_F(DriveScreenTest, ADiskAbove4GbShowsItsTrueFigures) {
 }
 
 TEST_F(DriveScreenTest, TwoCdromLettersAreCounted) {
-  ASSERT_TRUE(Shell("mkfs.fat -C " + dir_.Path("a.img") + " 1440"));
+  ASSERT_TRUE(Peer({"mkfs.fat", "-C", dir_.Path("a.img"), "1440"}));
   Table(dir_.Path("a.img"));
   const HeadlessResult r = Drive("a", FactsOfFile(InstalledProfile("ps2-30")));
   EXPECT_TRUE(LineReads(r, 21, "Logical CD-ROM drives available ......... 2 "));
@@ -202,7 +202,7 @@ TEST_F(DriveScreenTest, ALetterThatNamesNoDriveIsNotAvailableForTwoSeconds) {
 
 TEST(DriveFree, AnEmptyDriveTextIsTheCurrentDrive) {
   TempFolder dir;
-  dir.Write("drives.cfg", "C: dir " + dir.path() + "\n");
+  dir.Write("drives.cfg", "C: dir " + dir.path().native() + "\n");
   std::string drive;
   std::uint64_t total = 0, free = 0, used = 0;
   HeadlessOptions o;

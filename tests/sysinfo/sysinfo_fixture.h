@@ -4,45 +4,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc/bios.h"
+#include "tests/common/peer_tool.h"
+#include "tests/common/temp_folder.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "cv3si-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string Path(std::string_view name) const { return path_ + "/" + std::string(name); }
-  const std::string& path() const { return path_; }
-  void Write(std::string_view name, std::string_view text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-
- private:
-  std::string path_;
-};
-
-// Runs a command of the peer tools; true when it succeeded.
-inline bool Shell(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+// Runs a peer tool (mkfs.fat, mcopy); true when it succeeded.
+inline bool Peer(const std::vector<std::string>& argv) {
+  return peers::Ran(argv, peers::Errors::kDropped);
 }
 
 // The facts of a profile's text, applied over the stand-ins.

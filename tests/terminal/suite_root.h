@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/temp_folder.h"
+
 namespace cv3::testing {
 
 inline const std::string kBin = CV3_BIN_DIR;
@@ -17,8 +19,6 @@ inline const std::string kBin = CV3_BIN_DIR;
 class SuiteRoot {
  public:
   SuiteRoot() {
-    path_ =
-        (std::filesystem::temp_directory_path() / ("cv3pty-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(path_ + "/corv310");
     for (const char* p : {"cv310", "cv3rc", "cv3wc", "cv3si", "cv3rv", "cv3cl"}) {
       if (!std::filesystem::exists(kBin + "/" + p)) continue;
@@ -28,7 +28,6 @@ class SuiteRoot {
     }
     std::ofstream(path_ + "/cv3.cfg") << "C\r\n";
   }
-  ~SuiteRoot() { std::filesystem::remove_all(path_); }
   std::vector<std::string> Env() const {
     return {"CV3_ROOT=" + path_,
             "TERM=xterm-256color",
@@ -40,7 +39,8 @@ class SuiteRoot {
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  TempFolder folder_{"cv3pty"};
+  const std::string path_ = folder_.path().native();
 };
 
 }  // namespace cv3::testing

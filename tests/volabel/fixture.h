@@ -20,6 +20,8 @@
 #include "platform/pc/headless.h"
 #include "platform/pc/printer.h"
 #include "platform/pc/speaker.h"
+#include "tests/common/recording_display.h"
+#include "tests/common/temp_folder.h"
 #include "tests/volabel/fat_tools.h"
 #include "toolkit/machine.h"
 
@@ -36,45 +38,6 @@ inline void WriteAll(const fs::path& p, std::string_view text) {
   std::ofstream out(p, std::ios::binary);
   out << text;
 }
-
-// A folder for the drives; removed at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "cv3-volabel-XXXXXX").native();
-    if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// A display that keeps the screen shown at every timed wait: the messages
-// held for two seconds are wiped before the run ends.
-class RecordingDisplay final : public Display {
- public:
-  RecordingDisplay(VirtualClock& clock, Script script)
-      : clock_(clock), inner_(clock, std::move(script)) {}
-  void Present(const Screen& screen) override { inner_.Present(screen); }
-  void Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<InputEvent>& out) override {
-    if (deadline_ms > clock_.MonotonicMs()) held.push_back(inner_.shown);
-    inner_.Wait(deadline_ms, kind, out);
-  }
-  bool CanShowRows(int rows) override { return inner_.CanShowRows(rows); }
-
-  std::vector<Screen> held;
-
- private:
-  VirtualClock& clock_;
-  HeadlessDisplay inner_;
-};
 
 struct LabelRun {
   Screen screen;             // at the end
@@ -100,20 +63,17 @@ inline void PaintRow(Screen& s, int row, std::string_view text) {
 inline LabelRun RunLabelProgram(Script script, const fs::path& root, const fs::path& table,
                                 const std::function<void(Machine&)>& body,
                                 const std::function<void(Machine&)>& setup = {}) {
-  VirtualClock clock(DateTime{1992, 1, 5, 10, 0, 0, 0});
-  RecordingDisplay display(clock, std::move(script));
-  RecordingSpeaker speaker;
-  MemoryPrinter printer;
-  Pc pc(display, clock, speaker, printer);
-  Machine m(pc, {}, root.native(), DosDrives(root.native(), table.native(), ""));
+  RecordingMachine rec(std::move(script), root.native(), table.native());
+  Machine& m = rec.m;
+  Pc& pc = rec.pc;
   PaintRow(pc.screen, 1, kTopRow);
   PaintRow(pc.screen, 25, kBottomRow);
   if (setup) setup(m);
   LabelRun run;
   run.end = RunToEnd([&] { body(m); });
   run.screen = pc.screen;
-  run.held = display.held;
-  run.elapsed_ms = clock.MonotonicMs();
+  run.held = rec.display.held;
+  run.elapsed_ms = rec.clock.MonotonicMs();
   run.mouse_visible = pc.mouse.visible();
   run.current_drive = m.drives.CurrentDrive();
   for (const DosDrive& d : m.drives.drives()) run.dirs[d.letter] = m.drives.CurrentDir(d.letter);
