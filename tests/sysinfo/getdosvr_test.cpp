@@ -30,43 +30,96 @@ TEST(DosVersionText, MajorPointMinorWithoutBlanks) {
   }
 }
 
-TEST(SecretMask, WholeWordPartsOfTheName) {
+TEST(SecretMask, NamesThatMarkASecret) {
   struct Case {
     const char* name;
     bool secret;
   };
   const Case cases[] = {
-      {"API_KEY", true},
-      {"SSH_KEY", true},
-      {"GITHUB_TOKEN", true},
-      {"AWS_SECRET_ACCESS_KEY", true},
+      // Anywhere in the name, in either case.
       {"DB_PASSWORD", true},
-      {"MYSQL_PWD.PASSWD", true},
-      {"GPG-PASSPHRASE", true},
+      {"PGPASSFILE", true},
+      {"MYSQL_PWD", true},
+      {"AWS_SECRET_ACCESS_KEY", true},
+      {"GITHUB_TOKEN", true},
+      {"TOKENIZER_PATH", true},
       {"GOOGLE_APPLICATION_CREDENTIALS", true},
+      {"SSH_PRIVATE", true},
+      {"OPENAI_APIKEY", true},
+      {"STRIPE_API_KEY", true},
       {"npm_config__auth", true},
-      {"KEY1", true},  // digits split too
-      {"2FA_TOKEN", true},
+      {"XAUTHORITY", true},
+      {"SESSION_COOKIE", true},
+      {"DBUS_SESSION_BUS_ADDRESS", true},
+      {"AUTH_BEARER", true},
+      {"MY_JWT", true},
+      {"SENTRY_DSN", true},
+      {"SLACK_WEBHOOK_URL", true},
+      {"SQL_CONNECTION_STRING", true},
+      {"gpg-passphrase", true},
+      // An agent's socket is a path, though its name holds AUTH.
+      {"SSH_AUTH_SOCK", false},
+      {"SSH_AUTH_SOCKET", true},
+      // KEY, KEYS and PAT as word parts only, split at _ - . and digits.
+      {"SSH_KEY", true},
+      {"KEY1", true},
       {"key", true},
+      {"GPG-KEYS", true},
+      {"GITHUB_PAT", true},
+      {"MY.PAT.FILE", true},
+      {"2PAT", true},
       {"KEYBOARD", false},
       {"MONKEY", false},
-      {"XAUTHORITY", false},
-      {"TOKENIZER_PATH", false},
+      {"KEYSTORE_TYPE", false},
       {"PATH", false},
+      {"PATTERN", false},
+      {"LD_LIBRARY_PATH", false},
+      {"HOME", false},
       {"COMSPEC", false},
+      // The shell's folders.
+      {"PWD", false},
+      {"OLDPWD", false},
       {"", false},
       {"_", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSecretName(c.name), c.secret) << c.name;
 }
 
-TEST(SecretMask, TheValueBecomesEightAsterisks) {
-  EXPECT_EQ(ShownEntry("API_KEY=sk-live-123"), "API_KEY=********");
-  EXPECT_EQ(ShownEntry("GITHUB_TOKEN=a=b=c"), "GITHUB_TOKEN=********");
-  EXPECT_EQ(ShownEntry("SECRET="), "SECRET=********");
-  EXPECT_EQ(ShownEntry("PATH=C:\\DOS;C:\\"), "PATH=C:\\DOS;C:\\");
-  EXPECT_EQ(ShownEntry("NO_EQUALS_KEY"), "NO_EQUALS_KEY");
-  EXPECT_EQ(ShownEntry(""), "");
+TEST(SecretMask, EntriesAsTheScreenShowsThem) {
+  struct Case {
+    const char* entry;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"API_KEY=sk-live-123", "API_KEY=********"},
+      {"GITHUB_TOKEN=a=b=c", "GITHUB_TOKEN=********"},
+      {"SECRET=", "SECRET=********"},
+      {"PATH=C:\\DOS;C:\\", "PATH=C:\\DOS;C:\\"},
+      {"PWD=/home/ann/secret-project", "PWD=/home/ann/secret-project"},
+      {"NO_EQUALS_KEY", "NO_EQUALS_KEY"},
+      {"", ""},
+      // The password of a URL in any value; user, host and path stay.
+      {"DATABASE_URL=postgres://ann:hunter2@db:5432/app",
+       "DATABASE_URL=postgres://ann:********@db:5432/app"},
+      {"http_proxy=http://u:p@ss@proxy:3128/", "http_proxy=http://u:********@proxy:3128/"},
+      {"MIRRORS=ftp://a:x@h1/ https://h2/ http://b:y@h3",
+       "MIRRORS=ftp://a:********@h1/ https://h2/ http://b:********@h3"},
+      {"GIT_URL=https://ann@host/repo", "GIT_URL=https://ann@host/repo"},
+      {"PAGE=https://host/@ann:x", "PAGE=https://host/@ann:x"},
+      {"EMPTY=http://ann:@host", "EMPTY=http://ann:********@host"},
+      // The secret fields of a connection string, in either case; the
+      // others stay.
+      {"DB=Server=db;User Id=ann;Password=hunter2;Encrypt=yes",
+       "DB=Server=db;User Id=ann;Password=********;Encrypt=yes"},
+      {"ODBC=Driver={x};Uid=ann;PWD={a;b};Port=1", "ODBC=Driver={x};Uid=ann;PWD=********;Port=1"},
+      {"AZ=DefaultEndpointsProtocol=https;AccountName=a;AccountKey=abc==;EndpointSuffix=x",
+       "AZ=DefaultEndpointsProtocol=https;AccountName=a;AccountKey=********;EndpointSuffix=x"},
+      {"SAS=BlobEndpoint=https://a/;SharedAccessSignature=sv=1&sig=2",
+       "SAS=BlobEndpoint=https://a/;SharedAccessSignature=********"},
+      {"Q=password = \"a;b\" ;x=1", "Q=password = ******** ;x=1"},
+      {"OLD=OldPwd=x", "OLD=OldPwd=x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownEntry(c.entry), c.shown) << c.entry;
 }
 
 TEST(EnvironmentEntry, NumberedFromOneInStoredOrder) {
