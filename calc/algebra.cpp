@@ -84,7 +84,7 @@ void StandardCalculator(Machine& m) {
     WipeWorkArea(m);
     ShowBanner(m);
     Center(m, "Standard Calculator", 3);
-    DrawBox(m, 4, 10, 15, 70, 2, 14, 1, "");
+    DrawBox(m, 4, 10, 15, 70, 2, kTextForeground, kWorkBackground, "");
     Center(m, "What are the numbers to calculate?", 5);
     c.Locate(7, 12);
     const std::string entry = c.InputValue("", InputType::kText).text;
@@ -115,7 +115,8 @@ void StandardCalculator(Machine& m) {
       const bool printed = PrintOutSequence(m, kAskComputation, AnswerRead::kKey,
                                             [&](Console& p) { p.PrinterLine(result_line); });
       if (!printed) continue;
-      Wipe(m, 10, 14, 10, 70, 1);
+      // The result lines, rows 11-13 inside the box: the screen's own layout.
+      Wipe(m, 10, 14, 10, 70, kWorkBackground);
     } else {
       // A negative result shows the value alone and offers no print-out.
       c.Locate(11, 33);

@@ -9,6 +9,7 @@
 #include "services/valddriv.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
+#include "toolkit/colors.h"
 #include "toolkit/input.h"
 #include "toolkit/numtext.h"
 #include "toolkit/wipe.h"
@@ -131,26 +132,27 @@ std::int16_t CdRomDrives(Machine& m) {
 
 void DriveScreen(Machine& m) {
   Console& c = m.console;
-  c.SetColor(14, 1);
+  UseTextColors(m);
   MouseOff(m);
-  Wipe(m, 1, 25, 0, 81, 1);
-  DrawBox(m, 3, 23, 6, 58, 6, 14, 1, "");
+  WipeWorkArea(m);
+  DrawBox(m, 3, 23, 6, 58, 6, kTextForeground, kWorkBackground, "");
   Center(m, "Enter the default drive letter", 4);
   c.Locate(6, 40);
   const char key = DriveKeyOf(c.WaitKey());
   const std::string k(1, key);
 
   if (DriveValid(m, k) == 0) {
-    Wipe(m, 1, 22, 0, 80, 1);
-    DrawBox(m, 3, 12, 5, 69, 6, 14, 1, "");
+    // The screen's own blank for this refusal: rows 2-21, columns 1-79.
+    Wipe(m, 1, 22, 0, 80, kWorkBackground);
+    DrawBox(m, 3, 12, 5, 69, 6, kTextForeground, kWorkBackground, "");
     Center(m, "Drive " + k + ": is not available. Please try another drive.", 4);
     c.Pause(2);
-    Wipe(m, 1, 25, 0, 81, 1);
+    WipeWorkArea(m);
     MouseOn(m);
     return;
   }
 
-  DrawBox(m, 3, 13, 22, 71, 6, 14, 1, "");
+  DrawBox(m, 3, 13, 22, 71, 6, kTextForeground, kWorkBackground, "");
   Line(m, 4, "Valid drives ...........................");
   c.PrintLine(ValidDrives(m));
   Line(m, 5, "Floppy drives installed ...............");
@@ -176,7 +178,7 @@ void DriveScreen(Machine& m) {
     c.PrintLine(": drive ............. " + label);
   }
 
-  DrawBox(m, 9, 29, 11, 52, 5, 14, 1, "");
+  DrawBox(m, 9, 29, 11, 52, 5, kTextForeground, kWorkBackground, "");
   c.Locate(10, 31);
   c.PrintLine(k + ": DRIVE INFORMATION");
 
@@ -226,7 +228,7 @@ void DriveScreen(Machine& m) {
     c.PrintLine("");
   }
   c.WaitKeyCode();
-  Wipe(m, 1, 25, 0, 81, 1);
+  WipeWorkArea(m);
   MouseOn(m);
 }
 

@@ -9,9 +9,9 @@
 #include "services/util_dos.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
+#include "toolkit/colors.h"
 #include "toolkit/input.h"
 #include "toolkit/numtext.h"
-#include "toolkit/wipe.h"
 
 namespace cv3 {
 
@@ -154,7 +154,7 @@ std::string ShownEntry(std::string_view entry) {
 
 void EnvironmentScreen(Machine& m) {
   Console& c = m.console;
-  c.SetColor(14, 1);
+  UseTextColors(m);
   MouseOff(m);
   c.ClearScreen();
   // No paging: the console scrolls, so the last screenful stays.
@@ -163,10 +163,10 @@ void EnvironmentScreen(Machine& m) {
     c.PrintLine(ShownEntry(EnvironmentEntry(m, n)));
     ++n;
   } while (!EnvironmentEntry(m, n).empty());
-  DrawBox(m, 19, 25, 21, 56, 5, 14, 1, "");
+  DrawBox(m, 19, 25, 21, 56, 5, kTextForeground, kWorkBackground, "");
   Center(m, "System Enviornment Variables", 20);
   c.WaitKeyCode();
-  Wipe(m, 1, 25, 0, 81, 1);
+  WipeWorkArea(m);
   ShowBanner(m);
   MouseOn(m);
 }

@@ -9,8 +9,8 @@
 #include "sysinfo/detect.h"
 #include "sysinfo/getdosvr.h"
 #include "toolkit/box.h"
+#include "toolkit/colors.h"
 #include "toolkit/input.h"
-#include "toolkit/wipe.h"
 
 namespace cv3 {
 
@@ -85,9 +85,9 @@ Equipment GetEquipment(Machine& m) {
 void HardwareScreen(Machine& m) {
   Console& c = m.console;
   MouseOff(m);
-  c.SetColor(14, 1);
-  Wipe(m, 1, 25, 0, 81, 1);
-  DrawBox(m, 4, 13, 14, 72, 6, 14, 1, "");
+  UseTextColors(m);
+  WipeWorkArea(m);
+  DrawBox(m, 4, 13, 14, 72, 6, kTextForeground, kWorkBackground, "");
 
   // Each test that applies writes its whole line over the one before, so a
   // VGA with a monochrome monitor reads "VGA Monochrome".
@@ -112,16 +112,16 @@ void HardwareScreen(Machine& m) {
   }
 
   c.WaitKeyCode();
-  Wipe(m, 1, 25, 0, 81, 1);
+  WipeWorkArea(m);
   MouseOn(m);
 }
 
 void SystemScreen(Machine& m) {
   Console& c = m.console;
-  c.SetColor(14, 1);
+  UseTextColors(m);
   MouseOff(m);
-  Wipe(m, 1, 25, 0, 81, 1);
-  DrawBox(m, 4, 13, 20, 70, 6, 14, 1, "");
+  WipeWorkArea(m);
+  DrawBox(m, 4, 13, 20, 70, 6, kTextForeground, kWorkBackground, "");
 
   // The longest model line runs over the window's right frame, as it stands.
   const std::int16_t model_byte = ModelByte(m);
@@ -155,7 +155,7 @@ void SystemScreen(Machine& m) {
   Line(m, 19, "DOS version being used ................ " + DosVersionText(m));
 
   c.WaitKeyCode();
-  Wipe(m, 1, 25, 0, 81, 1);
+  WipeWorkArea(m);
   MouseOn(m);
 }
 

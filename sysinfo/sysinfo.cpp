@@ -7,6 +7,7 @@
 #include "sysinfo/drvfree.h"
 #include "sysinfo/getdosvr.h"
 #include "sysinfo/getequip.h"
+#include "toolkit/colors.h"
 #include "toolkit/wipe.h"
 
 namespace cv3 {
@@ -28,10 +29,10 @@ constexpr MenuItemDef kExitMenu[] = {
 constexpr MenuDef kMenus[] = {{0, {}}, {0, {}}, {0, {}}, {0, {}}, {19, kExitMenu}};
 
 // The listing may have scrolled the bar away: rows 1-24 are blanked before
-// the loop draws the bar again.
+// the loop draws the bar again (the screen's own layout, bar row included).
 void EnvironmentThenBlank(Machine& m) {
   EnvironmentScreen(m);
-  Wipe(m, 0, 25, 0, 81, 1);
+  Wipe(m, 0, 25, 0, 81, kWorkBackground);
 }
 
 constexpr DispatchRow<NoState> kDispatch[] = {

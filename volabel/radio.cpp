@@ -5,16 +5,18 @@
 #include "services/valddriv.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
+#include "toolkit/colors.h"
 
 namespace cv3 {
 
 void ShowDriveChooser(Machine& m) {
   Console& c = m.console;
-  DrawBox(m, 12, 10, 17, 70, 6, 14, 1, "");
-  c.SetColor(14, 1);
+  DrawBox(m, 12, 10, 17, 70, 6, kTextForeground, kWorkBackground, "");
+  UseTextColors(m);
   Center(m, "Available Drives", 11);
   Center(m, "Press The Corresponding Letter", 19);
-  for (int i = 0; i < 6; ++i) DrawBox(m, 13, 12 + 10 * i, 15, 18 + 10 * i, 8, 14, 1, "");
+  for (int i = 0; i < 6; ++i)
+    DrawBox(m, 13, 12 + 10 * i, 15, 18 + 10 * i, 8, kTextForeground, kWorkBackground, "");
   // Only six boxes: a seventh drive and beyond are not shown, but their
   // letters still pick them.
   const std::string available = ValidDrives(m);

@@ -6,6 +6,7 @@
 #include "services/util_dos.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
+#include "toolkit/colors.h"
 #include "toolkit/input.h"
 #include "toolkit/video.h"
 #include "toolkit/wipe.h"
@@ -15,11 +16,9 @@
 namespace cv3 {
 namespace {
 
-// The inside of the question box, rows 5-8, columns 19-63.
-void WipeQuestion(Machine& m) { Wipe(m, 4, 9, 18, 64, 1); }
-
-// Rows 2-24: rows 1 and 25 keep what the screen held before the program.
-void WipeWorkArea(Machine& m) { Wipe(m, 1, 25, 0, 81, 1); }
+// The inside of the question box, rows 5-8, columns 19-63: the screen's own
+// layout.
+void WipeQuestion(Machine& m) { Wipe(m, 4, 9, 18, 64, kWorkBackground); }
 
 // Centres a text that holds a typed key or a label read from a disk. Through
 // the cursor, a control code in it would act (a form feed clears the whole
@@ -49,10 +48,10 @@ void Hold(Machine& m) { m.console.Pause(2); }
 void RunVolumeLabel(Machine& m) {
   Console& c = m.console;
   MouseOff(m);
-  c.SetColor(14, 1);
+  UseTextColors(m);
   const std::string starting_drive = CurrentDrive(m);
   WipeWorkArea(m);
-  DrawBox(m, 4, 18, 9, 64, 6, 14, 1, "");
+  DrawBox(m, 4, 18, 9, 64, 6, kTextForeground, kWorkBackground, "");
   Center(m, "What drive label do you wish to change?", 5);
   ShowDriveChooser(m);
   // A key without a character gives its 0 here, which names no drive and is
