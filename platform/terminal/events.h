@@ -20,6 +20,7 @@ enum class EventType : std::uint8_t {
   kCursorReport,      // CSI row;col R, the reply that ends the input drain
   kKittyFlags,        // CSI ? flags u, the reply to the kitty protocol probe
   kDeviceAttributes,  // CSI ? ... c, the primary device attributes reply
+  kModeReport,        // CSI ? mode ; setting $ y, the reply to DECRQM
   kPaste,             // a bracketed paste; value: its length in CP437 bytes
 };
 
@@ -40,8 +41,12 @@ struct InputEvent {
   std::uint8_t button = 0;
   int col = 0;
   int row = 0;
-  // kKittyFlags: the flags; kCursorReport: row/col above.
+  // kKittyFlags: the flags; kModeReport: the mode; kCursorReport: row/col
+  // above.
   int value = 0;
+  // kModeReport: 0 not recognised, 1 set, 2 reset, 3 permanently set, 4
+  // permanently reset.
+  std::uint8_t setting = 0;
 };
 
 // The one way to build an event by hand (decoder, headless script, tests).

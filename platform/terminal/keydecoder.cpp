@@ -472,10 +472,25 @@ void X10Mouse(std::uint8_t cb, std::uint8_t cx, std::uint8_t cy, Events& out) {
   }
 }
 
+// CSI ? mode ; setting $ y: the reply to DECRQM, the probe's question
+// whether the terminal knows a mode.
+void ModeReport(std::string_view params, Events& out) {
+  Params p;
+  if (!p.Parse(params) || p.marker() != '?' || p.count() != 2) return;
+  InputEvent e = EventOf(EventType::kModeReport);
+  e.value = p.Get(0, 0, 0);
+  e.setting = static_cast<std::uint8_t>(std::min(p.Get(1, 0, 0), 255));
+  out.push_back(e);
+}
+
 void DispatchCsi(std::string_view body, std::uint8_t final_byte, Events& out) {
   std::size_t params_end = 0;
   while (params_end < body.size() && IsParamByte(At(body, params_end))) ++params_end;
-  // Sequences with intermediate bytes are replies we never ask for.
+  if (final_byte == 'y' && params_end + 1 == body.size() && body.back() == '$') {
+    ModeReport(body.substr(0, params_end), out);
+    return;
+  }
+  // Other sequences with intermediate bytes are replies we never ask for.
   if (params_end != body.size()) return;
   Params p;
   if (!p.Parse(body)) return;

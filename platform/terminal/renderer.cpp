@@ -254,7 +254,7 @@ void Renderer::Render(const Screen& screen, std::string& out) {
   // show half a change, and the markers would more than double a clock tick;
   // so do fields (above). Anything larger is held back until it is whole.
   const bool fields = longest_run <= kFieldCells && out.size() - body_start <= kOneReadBytes;
-  if (out.size() != body_start && (full || (runs > 1 && !fields))) {
+  if (options_.sync && out.size() != body_start && (full || (runs > 1 && !fields))) {
     out.insert(body_start, kSyncBegin);
     out += kSyncEnd;
   }

@@ -19,20 +19,25 @@ class Renderer {
     // The Linux console sets the cursor shape with its own CSI ? n c; it
     // misreads DECSCUSR and prints its final 'q'.
     bool linux_console = false;
+    // Frames go out as synchronized updates (CSI ?2026h ... l).
+    bool sync = true;
   };
 
   explicit Renderer(const Options& options) : options_(options) {}
 
   // The terminal's size in cells; a change means a full repaint.
   void Resize(int columns, int rows);
+  // Whether frames may be wrapped in synchronized updates: only where the
+  // terminal reported the mode (others may log every marker as an error).
+  void SetSynchronizedUpdate(bool on) { options_.sync = on; }
   // Forgets what the terminal shows: the next Render clears it and redraws
   // every cell (after start, a resize, anything else that wrote to it).
   void Invalidate();
 
   // Appends the bytes that make the terminal show screen: only the cells that
   // differ, in runs, then the cursor's shape, place and visibility where they
-  // changed. A frame that repaints, or writes more than one run of cells, is
-  // one synchronized update (CSI ?2026h ... l); a single run on one row, or
+  // changed. With sync on, a frame that repaints, or writes more than one run
+  // of cells, is one synchronized update (CSI ?2026h ... l); a single run on one row, or
   // a small frame of short runs (fields such as clocks), goes out bare.
   // Appends nothing at all when nothing changed. Expects autowrap off, so that any
   // cell, the bottom-right one too, is written without scrolling. Cells

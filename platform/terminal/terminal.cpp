@@ -25,31 +25,35 @@ namespace {
 // the bottom-right cell is written without scrolling), SGR mouse (press and
 // release, motion while a button is held, SGR coordinates), focus reports,
 // bracketed paste (a paste goes whole to the line input, never through the
-// key buffer), and xterm's "meta sends escape" and "alt sends escape", saved
-// first (XTSAVE) so the restore can give the user's own back (XTRESTORE):
-// without them a stock xterm sends Alt+S as the eighth-bit character.
-// Terminals that know none of these ignore them.
+// key buffer). Terminals that know none of these ignore them.
 constexpr std::string_view kEnterModes =
     "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?1004h\x1b[?2004h";
+// xterm's "meta sends escape" and "alt sends escape", saved first (XTSAVE)
+// so the restore can give the user's own back (XTRESTORE): without them a
+// stock xterm sends Alt+S as the eighth-bit character. A kitty-protocol
+// terminal reports Alt itself and gets neither (kitty logs them as errors).
 constexpr std::string_view kSaveAltModes = "\x1b[?1036;1039s";
 constexpr std::string_view kAltSendsEscape = "\x1b[?1036h\x1b[?1039h";
 
-// The modes the suite runs in, from the terminal's own: the Alt modes are
-// saved only when the terminal has them as the user set them.
-std::string ModeBytes(bool save_alt_modes) {
-  std::string modes(kEnterModes);
+// The start-up probe, one round trip: the kitty keyboard query, whether
+// the terminal knows synchronized update (DECRQM 2026), then primary device
+// attributes. Every terminal answers the last, so its reply ends the wait;
+// the replies before it say what the terminal has.
+constexpr std::string_view kProbe = "\x1b[?u\x1b[?2026$p\x1b[c";
+constexpr int kSyncMode = 2026;
+// Disambiguate (1), report event types (2), all keys as escape codes (8),
+// associated text (16): Alt press and release arrive as keys of their own.
+constexpr std::string_view kKittyPush = "\x1b[>27u";
+
+// How the keyboard reports Alt: the kitty flags pushed, or xterm's Alt
+// modes (saved first when the terminal has them as the user set them).
+std::string KeyboardModes(bool kitty, bool save_alt_modes) {
+  if (kitty) return std::string(kKittyPush);
+  std::string modes;
   if (save_alt_modes) modes += kSaveAltModes;
   modes += kAltSendsEscape;
   return modes;
 }
-
-// The kitty keyboard query, then primary device attributes: every terminal
-// answers the second, so its reply ends the wait, and a kitty reply before
-// it confirms the protocol.
-constexpr std::string_view kKittyProbe = "\x1b[?u\x1b[c";
-// Disambiguate (1), report event types (2), all keys as escape codes (8),
-// associated text (16): Alt press and release arrive as keys of their own.
-constexpr std::string_view kKittyPush = "\x1b[>27u";
 constexpr int kProbeWaitMs = 300;
 // A paste whose end marker has not come after this long without a byte ends
 // with what it has (a paste arrives in one burst, but a slow link pauses).
@@ -62,19 +66,22 @@ void OnWinch(int) {}
 
 bool IsReply(const InputEvent& e) {
   return e.type == EventType::kCursorReport || e.type == EventType::kKittyFlags ||
-         e.type == EventType::kDeviceAttributes;
+         e.type == EventType::kDeviceAttributes || e.type == EventType::kModeReport;
 }
 
 }  // namespace
 
-TerminalRestore TerminalRestoreSequences(bool kitty, bool linux_console) {
+TerminalRestore TerminalRestoreSequences(bool kitty, bool sync, bool linux_console) {
   TerminalRestore r;
   // CAN first: a frame cut off by a signal may have left an escape sequence
-  // open, which would swallow the start of what follows.
-  r.reports_off = "\x18\x1b[?2026l";
+  // open, which would swallow the start of what follows (and an update
+  // open, which would hold back everything after it).
+  r.reports_off = "\x18";
+  if (sync) r.reports_off += "\x1b[?2026l";
   if (kitty) r.reports_off += "\x1b[<u";  // the flags live on the alternate screen's stack
   r.reports_off += "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1004l\x1b[?2004l";
-  r.modes = "\x1b[?1036;1039r\x1b[?7h\x1b[0m";
+  if (!kitty) r.modes = "\x1b[?1036;1039r";
+  r.modes += "\x1b[?7h\x1b[0m";
   r.modes += linux_console ? "\x1b[?0c" : "\x1b[0 q";
   r.modes += "\x1b[?25h\x1b[?1049l";
   // The Linux console's bell pitch and length back to their defaults.
@@ -165,14 +172,16 @@ std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* er
     t->restored_ = true;
     return fail(std::string("cannot set the terminal to raw mode: ") + std::strerror(e));
   }
-  t->WriteAll(ModeBytes(true));
-  // The Linux console has no kitty protocol; do not make it wait for a reply.
-  if (!t->linux_console_) t->ProbeKitty();
-  if (t->kitty_) {
-    t->WriteAll(kKittyPush);
-    const TerminalRestore r = TerminalRestoreSequences(true, t->linux_console_);
-    UpdateRestoreBytes(RestoreBytes{r.reports_off, r.modes});
+  // The Linux console answers none of the probe's questions; do not make it
+  // wait for the replies.
+  if (t->linux_console_) {
+    t->WriteAll(kEnterModes);
+  } else {
+    t->Probe(kEnterModes);
   }
+  t->WriteAll(KeyboardModes(t->kitty_, true));
+  t->renderer_.SetSynchronizedUpdate(t->sync_);
+  t->ArmSignalRestore();
   t->ReadSize();  // a resize during the probe interrupted nothing
   t->renderer_.Resize(t->columns_, t->rows_);
   return t;
@@ -270,11 +279,14 @@ void Terminal::ReadUntilReply(int wait_ms, const std::function<bool(const InputE
   }
 }
 
-void Terminal::ProbeKitty() {
-  if (!WriteAll(kKittyProbe)) return;
+void Terminal::Probe(std::string_view before) {
+  if (!WriteAll(std::string(before) + std::string(kProbe))) return;
   ReadUntilReply(kProbeWaitMs, [this](const InputEvent& e) {
     if (e.type == EventType::kKittyFlags) {
       kitty_ = true;
+    } else if (e.type == EventType::kModeReport && e.value == kSyncMode) {
+      // Set or reset, or always set; not "not recognised" nor "always reset".
+      sync_ = sync_ || (e.setting >= 1 && e.setting <= 3);
     } else if (!IsReply(e)) {
       early_events_.push_back(e);  // type-ahead: keep it for the first Wait
     }
@@ -363,7 +375,7 @@ std::optional<std::uint8_t> Terminal::ShiftState() {
 void Terminal::WriteRaw(std::string_view bytes) { WriteAll(bytes); }
 
 void Terminal::LeaveModes() {
-  const TerminalRestore r = TerminalRestoreSequences(kitty_, linux_console_);
+  const TerminalRestore r = TerminalRestoreSequences(kitty_, sync_, linux_console_);
   // The reports go off first and the drain's query follows them: whatever
   // the terminal sent before it took them (a key's release, a mouse move)
   // comes before the query's reply and is read here, not by the shell.
@@ -380,15 +392,13 @@ void Terminal::LeaveModes() {
 
 void Terminal::EnterModes(bool save_alt_modes) {
   tcsetattr(options_.in_fd, TCSADRAIN, &raw_);
-  std::string modes = ModeBytes(save_alt_modes);
-  if (kitty_) modes += kKittyPush;
-  WriteAll(modes);
+  WriteAll(std::string(kEnterModes) + KeyboardModes(kitty_, save_alt_modes));
   ArmSignalRestore();
   renderer_.Invalidate();
 }
 
 void Terminal::ArmSignalRestore() {
-  const TerminalRestore r = TerminalRestoreSequences(kitty_, linux_console_);
+  const TerminalRestore r = TerminalRestoreSequences(kitty_, sync_, linux_console_);
   ArmRestore(options_.in_fd, options_.out_fd, original_, RestoreBytes{r.reports_off, r.modes});
 }
 

@@ -1,6 +1,7 @@
 // The real terminal: raw input, the alternate screen, SGR mouse, focus
-// reports, bracketed paste, xterm's Alt-sends-escape modes and (when the
-// terminal confirms it) the kitty keyboard protocol, all entered by Open and
+// reports, bracketed paste, the kitty keyboard protocol when the terminal
+// confirms it (xterm's Alt-sends-escape modes when it does not), and frames
+// as synchronized updates where it reports that mode, all entered by Open and
 // left by Restore, on every way out (see restore.h). Ctrl-Z and SIGTSTP
 // leave them too and stop the program; SIGCONT enters them again.
 #pragma once
@@ -41,9 +42,9 @@ class Terminal final : public Display {
   static Options OptionsFromEnvironment();
 
   // Checks that input and output are terminals, reads the size, enters the
-  // modes and probes the kitty keyboard protocol (up to ~300 ms for the
-  // terminal's reply). On failure returns null, sets *error to a one-line
-  // message ("standard input is not a terminal") and changes nothing.
+  // modes and probes the kitty keyboard protocol and synchronized update
+  // (one round trip, up to ~300 ms for the terminal's reply). On failure returns null, sets *error
+  // to a one-line message ("standard input is not a terminal") and changes nothing.
   static std::unique_ptr<Terminal> Open(const Options& options, std::string* error);
 
   ~Terminal() override;
@@ -66,6 +67,7 @@ class Terminal final : public Display {
 
   bool IsLinuxConsole() const { return linux_console_; }
   bool KittyKeyboard() const { return kitty_; }
+  bool SynchronizedUpdate() const { return sync_; }
   int columns() const { return columns_; }
   int rows() const { return rows_; }
 
@@ -80,7 +82,9 @@ class Terminal final : public Display {
   // Reads input for up to wait_ms, handing each event to take, until take
   // reports the reply it waits for (true), the time runs out or input ends.
   void ReadUntilReply(int wait_ms, const std::function<bool(const InputEvent&)>& take);
-  void ProbeKitty();
+  // Writes before, then asks the terminal (one round trip, up to ~300 ms)
+  // for the kitty keyboard protocol and synchronized update.
+  void Probe(std::string_view before);
   // The exit's order, for Restore and Suspend alike (see Restore).
   void LeaveModes();
   // The signal handlers' copy of the restore, for the modes now entered.
@@ -99,6 +103,7 @@ class Terminal final : public Display {
   termios raw_{};
   bool linux_console_ = false;
   bool kitty_ = false;
+  bool sync_ = false;     // the terminal reported mode 2026
   bool restored_ = true;  // until Open has entered the modes
   int columns_ = Screen::kColumns;
   int rows_ = 25;
@@ -126,6 +131,6 @@ struct TerminalRestore {
   std::string reports_off;
   std::string modes;
 };
-TerminalRestore TerminalRestoreSequences(bool kitty, bool linux_console);
+TerminalRestore TerminalRestoreSequences(bool kitty, bool sync, bool linux_console);
 
 }  // namespace cv3

@@ -41,6 +41,8 @@ std::string Show(const InputEvent& e) {
       return "Flags " + std::to_string(e.value);
     case EventType::kDeviceAttributes:
       return "DA";
+    case EventType::kModeReport:
+      return "Mode " + std::to_string(e.value) + "=" + std::to_string(e.setting);
     case EventType::kPaste:
       return "Paste " + std::to_string(e.value);
   }
@@ -217,7 +219,9 @@ TEST(KeyDecoder, Replies) {
       {E + "[0;R", "Cursor 1,1"},
       {E + "[R" + E + "[2R", "X 61, X 61 m1"},
       {E + "[I" + E + "[O", "FocusIn, FocusOut"},
-      {E + "[>1;4000;29c" + E + "[?2026;2$y" + E + "[?1;2R", ""},  // not asked for
+      {E + "[?2026;2$y" + E + "[?2026;0$y" + E + "[?1;4$y", "Mode 2026=2, Mode 2026=0, Mode 1=4"},
+      {E + "[?2026$y" + E + "[2026;1$y" + E + "[?2026;1$p", ""},  // malformed, not DEC, not a reply
+      {E + "[>1;4000;29c" + E + "[?1;2R", ""},                    // not asked for
   });
 }
 

@@ -171,6 +171,21 @@ TEST(Renderer, SynchronizedUpdateAroundEveryFrameButRunsAndFields) {
     // Either way the frame brings the terminal to the screen: nothing is
     // left over for the next one.
     EXPECT_EQ(Render(r, s), "") << c.what;
+
+    // A terminal that did not report the mode gets the same frames bare.
+    const auto unwrapped = [](std::string frame) {
+      if (frame.rfind(kSyncBegin, 0) == 0) {
+        frame = frame.substr(kSyncBegin.size(), frame.size() - kSyncBegin.size() - kSyncEnd.size());
+      }
+      return frame;
+    };
+    Renderer bare({ColorMode::k256, false, false});
+    bare.SetSynchronizedUpdate(false);
+    bare.Resize(80, 25);
+    Screen t = MenuScreen();
+    EXPECT_EQ(Render(bare, t), unwrapped(first)) << c.what;
+    c.change(t);
+    EXPECT_EQ(Render(bare, t), unwrapped(out)) << c.what;
   }
 }
 

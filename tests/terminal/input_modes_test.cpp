@@ -51,6 +51,38 @@ TEST(InputModes, XtermsAltModesAreSavedSetAndGivenBack) {
   EXPECT_NE(end.find("\x1b[?2004l"), std::string::npos);
 }
 
+// One round trip asks for the kitty protocol and synchronized update; each
+// mode is then used only where the terminal said it has it.
+TEST(InputModes, TheProbeAsksOnceAndEachModeFollowsTheAnswer) {
+  struct Case {
+    bool kitty;
+    bool sync;
+  } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  SuiteRoot root;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kitty ? "kitty" : "no kitty") + (c.sync ? ", sync" : ", no sync"));
+    PtyTerm t(25, 80);
+    t.answer_kitty = c.kitty;
+    t.answer_sync = c.sync;
+    ASSERT_TRUE(t.Spawn({kBin + "/cv3rc"}, root.Env()));
+    ASSERT_TRUE(t.PumpUntilFrame([&] { return t.RowStartsWith(1, " Standard Calculator"); }));
+    ExitToDos(t);
+    ASSERT_TRUE(t.WaitExit());
+    const std::string& raw = t.raw();
+    const auto probe = raw.find("\x1b[?u\x1b[?2026$p\x1b[c");
+    ASSERT_NE(probe, std::string::npos);
+    EXPECT_EQ(raw.find("\x1b[c", probe + 16), std::string::npos);  // asked once
+    EXPECT_EQ(raw.find("\x1b[?2026h") != std::string::npos, c.sync);
+    EXPECT_EQ(raw.find("\x1b[?2026l") != std::string::npos, c.sync);
+    // kitty-protocol terminals report Alt themselves: no xterm Alt modes,
+    // set or given back.
+    EXPECT_EQ(raw.find("1036") != std::string::npos, !c.kitty);
+    EXPECT_EQ(raw.find("1039") != std::string::npos, !c.kitty);
+    EXPECT_EQ(raw.find("\x1b[>27u") != std::string::npos, c.kitty);
+    EXPECT_FALSE(t.altscreen);
+  }
+}
+
 TEST(InputModes, APasteLongerThanTheKeyBufferGoesWholeIntoTheCalculator) {
   SuiteRoot root;
   PtyTerm t(25, 80);

@@ -233,6 +233,9 @@ class PtyTerm {
 
   // Act as a terminal with the kitty keyboard protocol: answer its query.
   bool answer_kitty = false;
+  // Act as a terminal with synchronized update: report mode 2026 as known
+  // (libvterm itself does not know it).
+  bool answer_sync = true;
   bool altscreen = false;
   bool cursor_visible = true;
   int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
@@ -269,6 +272,10 @@ class PtyTerm {
     // attributes request that follows it, as a real terminal would.
     if (answer_kitty && raw_.find("\x1b[?u", scanned) != std::string::npos) {
       Send("\x1b[?0u");
+    }
+    const std::size_t query_from = start >= 8 ? start - 8 : 0;
+    if (answer_sync && raw_.find("\x1b[?2026$p", query_from) != std::string::npos) {
+      Send("\x1b[?2026;2$y");
     }
     std::size_t fed = 0;
     if (const std::size_t pop = raw_.find("\x1b[<u", scanned);
