@@ -18,7 +18,8 @@ void Check(bool ok) {
 bool Same(const cv3::InputEvent& a, const cv3::InputEvent& b) {
   return a.type == b.type && a.ch == b.ch && a.scan == b.scan && a.mods == b.mods &&
          a.esc_prefixed == b.esc_prefixed && a.repeat == b.repeat && a.action == b.action &&
-         a.button == b.button && a.col == b.col && a.row == b.row && a.value == b.value;
+         a.button == b.button && a.col == b.col && a.row == b.row && a.value == b.value &&
+         a.setting == b.setting;
 }
 
 void CheckEvent(const cv3::InputEvent& e) {
