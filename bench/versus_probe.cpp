@@ -1,12 +1,23 @@
-// The calculator's idle menu side by side with the same screen drawn by a
-// plain ncurses program (bench/ncurses_menu.c), each in a pseudo-terminal
-// of 80x25 whose output goes to libvterm, a real terminal emulator that
-// answers the programs' queries as a terminal would. For each: bytes written
-// per second and CPU over 10 idle seconds, the median time from starting it
-// to its first complete frame over 15 starts, and its peak resident memory
-// (VmHWM) just before it ends; then the ratio ours / ncurses.
-//   versus_probe                 cv3rc against ncurses_menu
-//   versus_probe OURS PEER       any two programs that draw that screen
+// The suite's programs side by side with the calculator's idle menu screen
+// drawn by a plain ncurses program (bench/ncurses_menu.c), each in a
+// pseudo-terminal of 80x25 whose output goes to libvterm, a real terminal
+// emulator that answers the programs' queries as a terminal would.
+//
+// In each of three rounds, for each program at its idle first screen: its
+// private anonymous memory (Anonymous in /proc/PID/smaps_rollup: heap, stack,
+// dirtied data and relocations, what no other process shares and the kernel
+// cannot drop), its proportional set size (Pss: its share of every resident
+// page), and the median time from starting it to its first complete frame
+// over 15 starts, each start followed by one of ncurses so that a change in
+// the machine's load falls on both alike. VmHWM only for information: it
+// counts the shared libraries' pages and the file pages the kernel maps
+// around a fault, which move with the page cache. A trivial C++ program
+// (bench/cxx_floor.cpp) is measured the same way: the C++ runtime's own part,
+// under which no program of the suite can go. Then the medians of the rounds
+// and their ratios ours / ncurses, and last the calculator's idle cost
+// against ncurses: bytes written per second and CPU over 10 idle seconds.
+//   versus_probe                 all six programs and the floor
+//   versus_probe OURS PEER       two programs that draw the calculator's screen
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -20,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +43,21 @@ constexpr int kRows = 25;
 constexpr int kCols = 80;
 constexpr int kIdleSeconds = 10;
 constexpr int kStarts = 15;
+constexpr int kRounds = 3;
+
+// What makes a program's first frame complete.
+enum class Screen {
+  kMenu,         // bar (its start is the program's), clock line, work area, banner
+  kLabelPrompt,  // cv3rv: the label question and the drive list under it
+  kFloor,        // the floor program's one line
+};
+
+struct Target {
+  std::string name;
+  std::string exe;
+  Screen screen = Screen::kMenu;
+  std::string bar;  // kMenu: how row 1 starts
+};
 
 // Reads a small /proc file whole, with plain read(2).
 std::string ReadProc(const std::string& path) {
@@ -51,10 +78,24 @@ long long CpuNs(pid_t pid) {
   return std::atoll(ReadProc("/proc/" + std::to_string(pid) + "/schedstat").c_str());
 }
 
-long VmHwmKb(pid_t pid) {
-  const std::string status = ReadProc("/proc/" + std::to_string(pid) + "/status");
-  const std::size_t at = status.find("VmHWM:");
-  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+// The kB figure of a "Name:   123 kB" line; -1 when there is none.
+long ProcKb(const std::string& text, const char* name) {
+  const std::string key = std::string("\n") + name + ":";
+  const std::size_t at = ("\n" + text).find(key);
+  return at == std::string::npos ? -1 : std::atol(text.c_str() + at + key.size() - 1);
+}
+
+struct Memory {
+  long anonymous_kb = -1;
+  long pss_kb = -1;
+  long hwm_kb = -1;
+};
+
+Memory MemoryOf(pid_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  const std::string rollup = ReadProc(dir + "/smaps_rollup");
+  const std::string status = ReadProc(dir + "/status");
+  return {ProcKb(rollup, "Anonymous"), ProcKb(rollup, "Pss"), ProcKb(status, "VmHWM")};
 }
 
 // One program in a pty, its output fed to the emulator.
@@ -117,13 +158,21 @@ class Session {
     PumpUntil(ms, [] { return false; });
   }
 
-  // The whole idle menu screen: bar, clock line, blue work area, banner.
-  bool FrameComplete() const {
-    return Row(1).rfind(" Standard Calculator", 0) == 0 &&
-           Row(1).find("Exit") != std::string::npos && Row(25).rfind("Corvane III", 0) == 0 &&
-           Row(25).find("Version 3.10") != std::string::npos &&
-           Row(2).find(", ") != std::string::npos && Row(2).find(".m.") != std::string::npos &&
-           !DefaultBackground(12, 40) && !DefaultBackground(24, 80);
+  bool FrameComplete(const Target& t) const {
+    switch (t.screen) {
+      case Screen::kMenu:
+        return Row(1).rfind(t.bar, 0) == 0 && Row(1).find("Exit") != std::string::npos &&
+               Row(25).rfind("Corvane III", 0) == 0 &&
+               Row(25).find("Version 3.10") != std::string::npos &&
+               Row(2).find(", ") != std::string::npos && Row(2).find(".m.") != std::string::npos &&
+               !DefaultBackground(12, 40) && !DefaultBackground(24, 80);
+      case Screen::kLabelPrompt:
+        return AnyRow("What drive label do you wish to change?") &&
+               AnyRow("Press The Corresponding Letter") && !DefaultBackground(24, 80);
+      case Screen::kFloor:
+        return Row(1).rfind("floor ", 0) == 0;
+    }
+    return false;
   }
 
   // Ends the program as a terminal's close would, and waits for it.
@@ -152,6 +201,12 @@ class Session {
     }
     return s;
   }
+  bool AnyRow(const char* text) const {
+    for (int r = 1; r <= kRows; ++r) {
+      if (Row(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
   bool DefaultBackground(int row, int col) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
@@ -175,103 +230,219 @@ class Session {
   long long bytes_ = 0;
 };
 
-struct Figures {
-  bool ok = false;
-  double bytes_per_s = 0;
-  double cpu_pct = 0;
-  double startup_ms = 0;
-  long hwm_kb = 0;
-};
-
 struct StartFigures {
   double wall_ms = -1;  // negative: no complete frame within five seconds
-  double cpu_ms = 0;    // the program's own CPU time up to then
 };
 
 // From the start to the first complete frame.
-StartFigures StartUp(const std::string& exe) {
+StartFigures StartUp(const Target& t) {
   StartFigures f;
   Session s;
   const auto t0 = Clock::now();
-  if (!s.Start(exe)) return f;
-  if (!s.PumpUntil(5000, [&] { return s.FrameComplete(); })) return f;
+  if (!s.Start(t.exe)) return f;
+  if (!s.PumpUntil(5000, [&] { return s.FrameComplete(t); })) return f;
   f.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  f.cpu_ms = static_cast<double>(CpuNs(s.pid())) / 1e6;
   return f;
 }
 
-bool Idle(const std::string& exe, Figures& f) {
+// At the idle first screen, once start-up has settled.
+Memory IdleMemory(const Target& t) {
   Session s;
-  if (!s.Start(exe)) return false;
-  if (!s.PumpUntil(5000, [&] { return s.FrameComplete(); })) return false;
+  if (!s.Start(t.exe)) return {};
+  if (!s.PumpUntil(5000, [&] { return s.FrameComplete(t); })) return {};
+  s.Pump(1000);
+  return MemoryOf(s.pid());
+}
+
+struct Idle {
+  bool ok = false;
+  double bytes_per_s = 0;
+  double cpu_pct = 0;
+};
+
+Idle IdleCost(const Target& t) {
+  Idle f;
+  Session s;
+  if (!s.Start(t.exe)) return f;
+  if (!s.PumpUntil(5000, [&] { return s.FrameComplete(t); })) return f;
   s.Pump(1500);  // whatever start-up still does
   const long long bytes0 = s.bytes();
   const long long cpu0 = CpuNs(s.pid());
   s.Pump(kIdleSeconds * 1000);
   const long long cpu1 = CpuNs(s.pid());
-  f.hwm_kb = VmHwmKb(s.pid());
   f.bytes_per_s = static_cast<double>(s.bytes() - bytes0) / kIdleSeconds;
   f.cpu_pct = static_cast<double>(cpu1 - cpu0) / 1e9 / kIdleSeconds * 100.0;
-  return true;
+  f.ok = true;
+  return f;
 }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  return v.empty() ? -1 : v[v.size() / 2];
 }
 
-void PrintRow(const char* what, double ours, double peer, const char* format) {
-  const double ratio = peer > 0 ? ours / peer : (ours > 0 ? 99.0 : 1.0);
-  char a[32], b[32];
-  std::snprintf(a, sizeof a, format, ours);
-  std::snprintf(b, sizeof b, format, peer);
-  std::printf("%-34s %12s %12s %7.2f  %s\n", what, a, b, ratio, ratio <= 1.0 ? "PASS" : "OVER");
+double Ratio(double ours, double peer) { return peer > 0 ? ours / peer : (ours > 0 ? 99.0 : 1.0); }
+
+std::string LoadAverage() {
+  std::string text = ReadProc("/proc/loadavg");
+  const std::size_t third = text.find(' ', text.find(' ', text.find(' ') + 1) + 1);
+  return third == std::string::npos ? text : text.substr(0, third);
+}
+
+// One program's figures in one round, and its ratios to ncurses'.
+struct Figures {
+  Memory memory;
+  double startup_ms = -1;
+  double anonymous_ratio = 0;
+  double pss_ratio = 0;
+  double startup_ratio = 0;
+};
+
+void PrintHeader(const char* title) {
+  std::printf("%s\n", title);
+  std::printf("%-10s %10s %6s %9s %6s %10s %6s %9s\n", "", "Anonymous", "", "PSS", "",
+              "start-up", "", "VmHWM");
+  std::printf("%-10s %10s %6s %9s %6s %10s %6s %9s\n", "program", "kB", "ratio", "kB", "ratio",
+              "ms", "ratio", "kB info");
+}
+
+void PrintRow(const std::string& name, const Figures& r, bool verdict) {
+  std::printf("%-10s %10ld %6.2f %9ld %6.2f %10.2f %6.2f %9ld", name.c_str(),
+              r.memory.anonymous_kb, r.anonymous_ratio, r.memory.pss_kb, r.pss_ratio, r.startup_ms,
+              r.startup_ratio, r.memory.hwm_kb);
+  if (verdict) {
+    std::printf("  %s", r.anonymous_ratio <= 1.0 && r.startup_ratio <= 1.0 ? "PASS" : "OVER");
+  }
+  std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
-  const std::string ours = argc >= 3 ? argv[1] : std::string(CV3_BIN_DIR) + "/cv3rc";
-  const std::string peer = argc >= 3 ? argv[2] : std::string(CV3_PEER_DIR) + "/ncurses_menu";
-  for (const std::string& exe : {ours, peer}) {
-    if (access(exe.c_str(), X_OK) != 0) {
-      std::printf("versus: not built (%s)\n", exe.c_str());
+  const std::string bin = CV3_BIN_DIR;
+  const std::string peers = CV3_PEER_DIR;
+  const Target peer{"ncurses", argc >= 3 ? argv[2] : peers + "/ncurses_menu", Screen::kMenu,
+                    " Standard Calculator"};
+  std::vector<Target> targets;
+  if (argc >= 3) {
+    targets.push_back({"ours", argv[1], Screen::kMenu, " Standard Calculator"});
+  } else {
+    targets = {
+        {"floor", peers + "/cxx_floor", Screen::kFloor, ""},
+        {"cv310", bin + "/cv310", Screen::kMenu, " Programs   Utilities"},
+        {"cv3rc", bin + "/cv3rc", Screen::kMenu, " Standard Calculator"},
+        {"cv3wc", bin + "/cv3wc", Screen::kMenu, " City Descriptions"},
+        {"cv3si", bin + "/cv3si", Screen::kMenu, "  Drive   Hardware"},
+        {"cv3rv", bin + "/cv3rv", Screen::kLabelPrompt, ""},
+        {"cv3cl", bin + "/cv3cl", Screen::kMenu, " Length   Area"},
+    };
+  }
+  for (const Target& t : targets) {
+    if (access(t.exe.c_str(), X_OK) != 0 || access(peer.exe.c_str(), X_OK) != 0) {
+      std::printf("versus: not built (%s)\n", t.exe.c_str());
       return 0;
     }
   }
-  // Start-up: one start each to warm the caches, then the two in turn, so a
-  // change in the machine's load falls on both alike.
-  StartUp(ours);
-  StartUp(peer);
-  std::vector<double> ours_ms, peer_ms, ours_cpu, peer_cpu;
-  for (int i = 0; i < kStarts; ++i) {
-    const StartFigures a = StartUp(ours);
-    const StartFigures b = StartUp(peer);
-    if (a.wall_ms >= 0) {
-      ours_ms.push_back(a.wall_ms);
-      ours_cpu.push_back(a.cpu_ms);
+
+  std::map<std::string, std::vector<Figures>> rounds;
+  std::vector<Figures> peer_rounds;
+  for (int round = 1; round <= kRounds; ++round) {
+    // Memory first, each program once, ncurses before them.
+    const Memory peer_memory = IdleMemory(peer);
+    std::map<std::string, Memory> memory;
+    for (const Target& t : targets) memory[t.name] = IdleMemory(t);
+    // Start-up: one start each to warm the caches, then each start of ours
+    // followed by one of ncurses.
+    StartUp(peer);
+    for (const Target& t : targets) StartUp(t);
+    std::map<std::string, std::vector<double>> ours_ms, peer_ms;
+    std::vector<double> all_peer_ms;
+    for (int i = 0; i < kStarts; ++i) {
+      for (const Target& t : targets) {
+        const StartFigures a = StartUp(t);
+        const StartFigures b = StartUp(peer);
+        if (a.wall_ms >= 0) ours_ms[t.name].push_back(a.wall_ms);
+        if (b.wall_ms >= 0) {
+          peer_ms[t.name].push_back(b.wall_ms);
+          all_peer_ms.push_back(b.wall_ms);
+        }
+      }
     }
-    if (b.wall_ms >= 0) {
-      peer_ms.push_back(b.wall_ms);
-      peer_cpu.push_back(b.cpu_ms);
+    Figures p;
+    p.memory = peer_memory;
+    p.startup_ms = Median(all_peer_ms);
+    p.anonymous_ratio = p.pss_ratio = p.startup_ratio = 1.0;
+    peer_rounds.push_back(p);
+    const std::string title = "round " + std::to_string(round) + " of " +
+                              std::to_string(kRounds) + ", load average " + LoadAverage();
+    PrintHeader(title.c_str());
+    PrintRow(peer.name, p, false);
+    for (const Target& t : targets) {
+      Figures r;
+      r.memory = memory[t.name];
+      r.startup_ms = Median(ours_ms[t.name]);
+      r.anonymous_ratio = Ratio(static_cast<double>(r.memory.anonymous_kb),
+                                static_cast<double>(peer_memory.anonymous_kb));
+      r.pss_ratio =
+          Ratio(static_cast<double>(r.memory.pss_kb), static_cast<double>(peer_memory.pss_kb));
+      r.startup_ratio = Ratio(r.startup_ms, Median(peer_ms[t.name]));
+      if (r.memory.anonymous_kb < 0 || r.startup_ms < 0) {
+        std::printf("versus: %s drew no complete first screen\n", t.name.c_str());
+        return 0;
+      }
+      rounds[t.name].push_back(r);
+      PrintRow(t.name, r, t.screen != Screen::kFloor);
     }
+    std::printf("\n");
   }
-  Figures o, p;
-  o.ok = Idle(ours, o) && !ours_ms.empty();
-  p.ok = Idle(peer, p) && !peer_ms.empty();
-  if (!o.ok || !p.ok) {
-    std::printf("versus: %s drew no complete menu screen\n", !o.ok ? ours.c_str() : peer.c_str());
+
+  // The medians of the rounds, figure by figure.
+  const auto median_row = [](const std::vector<Figures>& rs) {
+    std::vector<double> anon, pss, hwm, ms, ra, rp, rs_ms;
+    for (const Figures& r : rs) {
+      anon.push_back(static_cast<double>(r.memory.anonymous_kb));
+      pss.push_back(static_cast<double>(r.memory.pss_kb));
+      hwm.push_back(static_cast<double>(r.memory.hwm_kb));
+      ms.push_back(r.startup_ms);
+      ra.push_back(r.anonymous_ratio);
+      rp.push_back(r.pss_ratio);
+      rs_ms.push_back(r.startup_ratio);
+    }
+    Figures m;
+    m.memory = {static_cast<long>(Median(anon)), static_cast<long>(Median(pss)),
+                static_cast<long>(Median(hwm))};
+    m.startup_ms = Median(ms);
+    m.anonymous_ratio = Median(ra);
+    m.pss_ratio = Median(rp);
+    m.startup_ratio = Median(rs_ms);
+    return m;
+  };
+  const std::string title = "median of the " + std::to_string(kRounds) +
+                            " rounds (start-up: median of " + std::to_string(kStarts) +
+                            " starts in each), ratio ours / ncurses";
+  PrintHeader(title.c_str());
+  PrintRow(peer.name, median_row(peer_rounds), false);
+  for (const Target& t : targets) PrintRow(t.name, median_row(rounds[t.name]), t.screen != Screen::kFloor);
+
+  // Idle cost of the calculator's menu against the same screen in ncurses.
+  const Target& calc = targets.size() == 1 ? targets[0] : targets[2];
+  const Idle o = IdleCost(calc);
+  const Idle q = IdleCost(peer);
+  if (!o.ok || !q.ok) {
+    std::printf("versus: %s drew no complete menu screen\n", !o.ok ? calc.exe.c_str() : peer.exe.c_str());
     return 0;
   }
-  o.startup_ms = Median(ours_ms);
-  p.startup_ms = Median(peer_ms);
-  std::printf("%-34s %12s %12s %7s\n", "idle menu screen, 80x25", "cv3rc", "ncurses", "ratio");
-  PrintRow("bytes/s over 10 s", o.bytes_per_s, p.bytes_per_s, "%.1f");
-  PrintRow("CPU over 10 s (% of one core)", o.cpu_pct, p.cpu_pct, "%.4f");
-  PrintRow("start-up median of 15 (ms)", o.startup_ms, p.startup_ms, "%.2f");
-  PrintRow("  its CPU up to the frame (ms)", Median(ours_cpu), Median(peer_cpu), "%.2f");
-  PrintRow("peak memory VmHWM (kB)", static_cast<double>(o.hwm_kb), static_cast<double>(p.hwm_kb),
-           "%.0f");
+  std::printf("\n%-34s %12s %12s %7s\n", "idle menu screen, 80x25", calc.name.c_str(), "ncurses",
+              "ratio");
+  const auto line = [](const char* what, double ours, double theirs, const char* format) {
+    char a[32], b[32];
+    std::snprintf(a, sizeof a, format, ours);
+    std::snprintf(b, sizeof b, format, theirs);
+    const double ratio = Ratio(ours, theirs);
+    std::printf("%-34s %12s %12s %7.2f  %s\n", what, a, b, ratio, ratio <= 1.0 ? "PASS" : "OVER");
+  };
+  line("bytes/s over 10 s", o.bytes_per_s, q.bytes_per_s, "%.1f");
+  line("CPU over 10 s (% of one core)", o.cpu_pct, q.cpu_pct, "%.4f");
   return 0;
 }
