@@ -34,10 +34,12 @@ struct SignalCopy {
   bool stack_set = false;
   stack_t previous_stack{};
   bool exit_hook = false;
-  alignas(16) char alt_stack[kAltStackBytes] = {};
 };
 
 SignalCopy restore_copy;
+// Apart from the copy, whose -1s put it in the initialised data: all zeros,
+// the stack takes no room in the file and no memory until a signal uses it.
+alignas(16) char alt_stack[kAltStackBytes];
 
 // Async-signal-safe, as everything the handler calls below.
 bool WriteAllFromHandler(int fd, const char* bytes, std::size_t size) {
@@ -158,8 +160,8 @@ bool ArmRestore(int termios_fd, int out_fd, const termios& original, RestoreByte
 
   if (!restore_copy.stack_set) {
     stack_t ss{};
-    ss.ss_sp = restore_copy.alt_stack;
-    ss.ss_size = sizeof restore_copy.alt_stack;
+    ss.ss_sp = alt_stack;
+    ss.ss_size = sizeof alt_stack;
     ss.ss_flags = 0;
     if (sigaltstack(&ss, &restore_copy.previous_stack) == 0) restore_copy.stack_set = true;
   }
