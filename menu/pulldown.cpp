@@ -1,6 +1,7 @@
 #include "menu/pulldown.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/pc/text.h"
 #include "toolkit/box.h"
@@ -627,7 +628,10 @@ void ChangeMarks(Run& r, int item) {
 
 void LoadMenus(MenuTables& tables, std::string_view bar, std::span<const std::int16_t> title_hot,
                std::span<const MenuDef> menus) {
-  tables = MenuTables{};
+  // Made afresh in place: assigning a new MenuTables would build the
+  // 7 kB temporary on the stack at the deepest point of the start-up.
+  std::destroy_at(&tables);
+  std::construct_at(&tables);
   tables.bar = std::string(bar);
   for (std::size_t i = 0; i < title_hot.size() && i < kMaxMenus; ++i) {
     tables.title_hot[i + 1] = title_hot[i];
