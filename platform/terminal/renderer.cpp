@@ -196,6 +196,7 @@ void Renderer::Render(const Screen& screen, std::string& out) {
     sgr_ = kSgrDefault;
     full_ = false;
     front_rows_ = screen.rows;
+    front_.resize(static_cast<std::size_t>(screen.rows) * Screen::kColumns);
   }
 
   const int shown_rows = std::min(screen.rows, rows_);

@@ -2,8 +2,8 @@
 // Pure: no I/O, so the byte counts are exact and testable.
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "platform/terminal/palette.h"
 #include "platform/terminal/screen.h"
@@ -61,7 +61,9 @@ class Renderer {
   int rows_ = 25;
   bool full_ = true;
   int front_rows_ = 0;
-  std::array<Cell, Screen::kColumns * Screen::kMaxRows> front_{};
+  // What the terminal shows, as many rows as the screen has: the most a
+  // screen can have would double it for the usual 25.
+  std::vector<Cell> front_;
   int sgr_ = kUnknown;  // the attribute the terminal's pen is set to
   int cursor_row_ = kUnknown;
   int cursor_col_ = kUnknown;
