@@ -42,25 +42,33 @@ constexpr MenuItemDef kExitMenu[] = {{"Exit To DOS", 9, 1, 0},
                                      {"Exit To Main", 9, 1, 0}};
 constexpr MenuDef kMenus[] = {
     {21, kStandardMenu}, {13, kBaseMenu}, {20, kTrigMenu}, {21, kExitMenu}};
+// The titles' menu numbers, in the bar's order.
+constexpr std::int16_t kStandard = 1, kBase = 2, kTrig = 3, kExit = 4;
+
+consteval std::int16_t Item(std::int16_t menu, std::string_view text) {
+  return ItemNumber(kMenus, menu, text);
+}
 
 constexpr DispatchRow<NoState> kDispatch[] = {
-    {1, 1, Restarting<StandardCalculator>},
-    {1, 3, Restarting<FractionConverter>},
-    {2, 1, Restarting<DecimalToHex>},
-    {2, 3, Restarting<DecimalToOctal>},
-    {2, 5, Restarting<DecimalToBinary>},
-    {3, 1, Restarting<ArctangentCalculator>},
-    {3, 2, Restarting<CosineCalculator>},
-    {3, 3, Restarting<ExponentCalculator>},
-    {3, 4, Restarting<LogarithmCalculator>},
-    {3, 5, Restarting<SineCalculator>},
-    {3, 6, Restarting<SquareRootCalculator>},
-    {3, 7, Restarting<TangentCalculator>},
-    {3, 8, Restarting<DegreesToRadians>},
-    {3, 9, Restarting<RadiansToDegrees>},
-    {4, 1, nullptr, kToShell},
-    {4, 3, nullptr, HandOver(Sibling::kConversions, ScreenReset::kWipeWorkArea)},
-    {4, 5, nullptr, HandOver(Sibling::kMainMenu, ScreenReset::kWipeWorkArea)},
+    {kStandard, Item(kStandard, "Standard Calculator"), Restarting<StandardCalculator>},
+    {kStandard, Item(kStandard, "Fraction Converter"), Restarting<FractionConverter>},
+    {kBase, Item(kBase, "Hexadecimal"), Restarting<DecimalToHex>},
+    {kBase, Item(kBase, "Octal"), Restarting<DecimalToOctal>},
+    {kBase, Item(kBase, "Binary"), Restarting<DecimalToBinary>},
+    {kTrig, Item(kTrig, "Arctangent"), Restarting<ArctangentCalculator>},
+    {kTrig, Item(kTrig, "Cosine"), Restarting<CosineCalculator>},
+    {kTrig, Item(kTrig, "Exponent"), Restarting<ExponentCalculator>},
+    {kTrig, Item(kTrig, "Logarithm"), Restarting<LogarithmCalculator>},
+    {kTrig, Item(kTrig, "Sine"), Restarting<SineCalculator>},
+    {kTrig, Item(kTrig, "Square Root"), Restarting<SquareRootCalculator>},
+    {kTrig, Item(kTrig, "Tangent"), Restarting<TangentCalculator>},
+    {kTrig, Item(kTrig, "Degrees To Radians"), Restarting<DegreesToRadians>},
+    {kTrig, Item(kTrig, "Radians To Degrees"), Restarting<RadiansToDegrees>},
+    {kExit, Item(kExit, "Exit To DOS"), nullptr, kToShell},
+    {kExit, Item(kExit, "Exit To Conversions"), nullptr,
+     HandOver(Sibling::kConversions, ScreenReset::kWipeWorkArea)},
+    {kExit, Item(kExit, "Exit To Main"), nullptr,
+     HandOver(Sibling::kMainMenu, ScreenReset::kWipeWorkArea)},
 };
 
 // Every function screen ends in a restart.

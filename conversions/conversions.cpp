@@ -34,7 +34,7 @@ constexpr std::int16_t kExitMenuNumber = kCategoryCount + 1;
 // A conversion returns into the running loop; the title current at the
 // choice stays current.
 template <std::size_t I>
-Next Convert(Machine& m, NoState&, std::int16_t) {
+Next Convert(Machine& m, NoState&, const MenuChoice&) {
   ConversionScreen(m, UnitCategories()[I]);
   return kStay;
 }
@@ -47,9 +47,11 @@ constexpr std::array<DispatchRow<NoState>, kCategoryCount + 3> MakeDispatch(
     std::index_sequence<I...>) {
   return {{
       {static_cast<std::int16_t>(I + 1), kAnyItem, Convert<I>}...,
-      {kExitMenuNumber, 1, nullptr, kToShell},
-      {kExitMenuNumber, 3, nullptr, ToSibling(Sibling::kCalculator)},
-      {kExitMenuNumber, 5, nullptr, ToSibling(Sibling::kMainMenu)},
+      {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To DOS"), nullptr, kToShell},
+      {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To Calculator"), nullptr,
+       ToSibling(Sibling::kCalculator)},
+      {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To Main"), nullptr,
+       ToSibling(Sibling::kMainMenu)},
   }};
 }
 constexpr auto kDispatch = MakeDispatch(std::make_index_sequence<kCategoryCount>());

@@ -13,24 +13,20 @@ void RedrawMenuBar(Machine& m, const MenuTables& tables) {
   MouseDriver(m, a, b, c, d, 1);
 }
 
-MenuChoice RunMenuLoop(Machine& m, MenuTables& tables, const Switches& switches,
-                       const std::function<bool(std::int16_t, std::int16_t)>& acts,
-                       std::int16_t start) {
-  MenuChoice choice{start, 0};
+MenuChoice AwaitMenuChoice(Machine& m, MenuTables& tables, const Switches& switches,
+                           std::int16_t start) {
   for (;;) {
     UpdateClockLine(m);
-    choice.item = 0;
     const bool alt = AltHeld(m);
     std::int16_t a = kMouseState, buttons = 0, x = 0, y = 0;
     MouseDriver(m, a, buttons, x, y, 1);
     const int row = y / 8 + 1;
     if ((buttons == 1 && row == 1) || alt) {
       FlushKeys(m);
-      PullDown(m, tables, MenuStyle{}, switches.mouse_enabled, 1, choice.menu, 4, 1, choice.menu,
+      MenuChoice choice{start, 0};
+      PullDown(m, tables, MenuStyle{}, switches.mouse_enabled, 1, start, 4, 1, choice.menu,
                choice.item);
-      if (acts(choice.menu, choice.item)) return choice;
-      RedrawMenuBar(m, tables);
-      continue;
+      return choice;
     }
     // Nothing to do until input arrives or the clock line's second changes:
     // block instead of polling, so an idle menu costs no processor time.

@@ -39,11 +39,25 @@ constexpr Next HandOver(Sibling sibling, ScreenReset reset) {
 // title without items reports item 0 whatever way the engine was left.
 inline constexpr std::int16_t kAnyItem = -1;
 
-// One dispatch row. With an action, the action runs and returns what comes
-// next; without one (the exits), `next` is what comes next.
+// The number of the item that reads `text` in menu `menu` (both count from
+// 1), so a dispatch row names its item by what the menu shows: a text the
+// menu does not hold does not compile.
+consteval std::int16_t ItemNumber(std::span<const MenuDef> menus, std::int16_t menu,
+                                  std::string_view text) {
+  if (menu < 1 || static_cast<std::size_t>(menu) > menus.size()) throw "no such menu";
+  const std::span<const MenuItemDef> items = menus[static_cast<std::size_t>(menu - 1)].items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].text == text) return static_cast<std::int16_t>(i + 1);
+  }
+  throw "no such item";
+}
+
+// One dispatch row. With an action, the action runs on the pair chosen and
+// returns what comes next; without one (the exits), `next` is what comes
+// next.
 template <typename State>
 struct DispatchRow {
-  using Action = Next (*)(Machine& m, State& state, std::int16_t item);
+  using Action = Next (*)(Machine& m, State& state, const MenuChoice& choice);
   std::int16_t menu;
   std::int16_t item;
   Action action = nullptr;
@@ -56,12 +70,12 @@ struct NoState {};
 // A screen that restarts the program when it ends, or one that returns into
 // the running loop.
 template <void (*Screen)(Machine&), typename State = NoState>
-Next Restarting(Machine& m, State&, std::int16_t) {
+Next Restarting(Machine& m, State&, const MenuChoice&) {
   Screen(m);
   return kRestart;
 }
 template <void (*Screen)(Machine&), typename State = NoState>
-Next Staying(Machine& m, State&, std::int16_t) {
+Next Staying(Machine& m, State&, const MenuChoice&) {
   Screen(m);
   return kStay;
 }
@@ -74,13 +88,13 @@ struct MenuProgram {
   std::span<const DispatchRow<State>> dispatch;
 };
 
-// The row for a (menu, item) pair, or null: the first row of the menu whose
-// item is the item or kAnyItem.
+// The row for a chosen pair, or null: the first row of the menu whose item
+// is the item or kAnyItem.
 template <typename State>
-const DispatchRow<State>* FindDispatch(std::span<const DispatchRow<State>> rows, std::int16_t menu,
-                                       std::int16_t item) {
+const DispatchRow<State>* FindDispatch(std::span<const DispatchRow<State>> rows,
+                                       const MenuChoice& choice) {
   for (const DispatchRow<State>& row : rows) {
-    if (row.menu == menu && (row.item == item || row.item == kAnyItem)) return &row;
+    if (row.menu == choice.menu && (row.item == choice.item || row.item == kAnyItem)) return &row;
   }
   return nullptr;
 }
@@ -97,17 +111,16 @@ void LoadProgramMenus(const MenuProgram<State>& program, MenuTables& tables) {
 // Runs the program until one of its exits ends it.
 template <typename State>
 [[noreturn]] void RunMenuProgram(Machine& m, const MenuProgram<State>& program, State& state) {
-  const auto acts = [&program](std::int16_t menu, std::int16_t item) {
-    return FindDispatch(program.dispatch, menu, item) != nullptr;
+  const auto find = [&program](const MenuChoice& choice) {
+    return FindDispatch(program.dispatch, choice);
   };
   for (;;) {
     MenuTables tables;
     const Switches switches = StartUp(m, program.bar, [&] { LoadProgramMenus(program, tables); });
     std::int16_t menu = 1;
     for (;;) {
-      const MenuChoice choice = RunMenuLoop(m, tables, switches, acts, menu);
-      const DispatchRow<State>& row = *FindDispatch(program.dispatch, choice.menu, choice.item);
-      const Next next = row.action ? row.action(m, state, choice.item) : row.next;
+      const auto [choice, row] = RunMenuLoop(m, tables, switches, find, menu);
+      const Next next = row.action ? row.action(m, state, choice) : row.next;
       if (next.kind == Next::Kind::kRestart) break;
       if (next.kind != Next::Kind::kStay) TakeExit(m, next);
       // The title current at the choice stays current.

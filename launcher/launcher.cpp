@@ -41,6 +41,8 @@ constexpr MenuItemDef kUtilitiesMenu[] = {{"Calendar", 1, 1, 0},
                                           {"File List", 1, 1, 0}};
 constexpr MenuItemDef kExitMenu[] = {{"Exit To DOS", 9, 1, 0}};
 constexpr MenuDef kMenus[] = {{20, kProgramsMenu}, {13, kUtilitiesMenu}, {13, kExitMenu}};
+// The titles' menu numbers, in the bar's order.
+constexpr std::int16_t kPrograms = 1, kUtilities = 2, kExit = 3;
 
 // The windows of the Utilities title, in the suite's colours.
 constexpr int kFg = kTextForeground, kBg = kWorkBackground;
@@ -231,24 +233,25 @@ void FileListScreen(Machine& m) {
 // A program is handed over after the shell look, so it starts on a clean
 // screen.
 constexpr Next Start(Sibling program) { return HandOver(program, ScreenReset::kShellLook); }
+consteval std::int16_t Item(std::int16_t menu, std::string_view text) {
+  return ItemNumber(kMenus, menu, text);
+}
 constexpr DispatchRow<NoState> kDispatch[] = {
-    {1, 1, nullptr, Start(Sibling::kCalculator)},
-    {1, 2, nullptr, Start(Sibling::kWorldClock)},
-    {1, 3, nullptr, Start(Sibling::kSystemInformation)},
-    {1, 4, nullptr, Start(Sibling::kVolumeLabel)},
-    {1, 6, nullptr, Start(Sibling::kConversions)},
-    {2, 1, Staying<CalendarScreen>},
-    {2, 2, Staying<SetDateScreen>},
-    {2, 3, Staying<SetTimeScreen>},
-    {2, 5, Staying<FileListScreen>},
-    {3, 1, nullptr, kToShell},
+    {kPrograms, Item(kPrograms, "Calculator"), nullptr, Start(Sibling::kCalculator)},
+    {kPrograms, Item(kPrograms, "World Clock"), nullptr, Start(Sibling::kWorldClock)},
+    {kPrograms, Item(kPrograms, "System Information"), nullptr, Start(Sibling::kSystemInformation)},
+    {kPrograms, Item(kPrograms, "Volume Label"), nullptr, Start(Sibling::kVolumeLabel)},
+    {kPrograms, Item(kPrograms, "Conversions"), nullptr, Start(Sibling::kConversions)},
+    {kUtilities, Item(kUtilities, "Calendar"), Staying<CalendarScreen>},
+    {kUtilities, Item(kUtilities, "Set Date"), Staying<SetDateScreen>},
+    {kUtilities, Item(kUtilities, "Set Time"), Staying<SetTimeScreen>},
+    {kUtilities, Item(kUtilities, "File List"), Staying<FileListScreen>},
+    {kExit, Item(kExit, "Exit To DOS"), nullptr, kToShell},
 };
 
 constexpr MenuProgram<NoState> kLauncher = {kBar, kTitleHot, kMenus, kDispatch};
 
 }  // namespace
-
-void LoadLauncherMenus(MenuTables& tables) { LoadProgramMenus(kLauncher, tables); }
 
 void RunLauncher(Machine& m) { RunMenuProgram(m, kLauncher); }
 

@@ -3,12 +3,10 @@
 // and time, file list) under its Utilities title.
 #pragma once
 
-#include "menu/pulldown.h"
 #include "toolkit/machine.h"
 
 namespace cv3 {
 
-void LoadLauncherMenus(MenuTables& tables);
 void RunLauncher(Machine& m);
 
 }  // namespace cv3

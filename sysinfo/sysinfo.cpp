@@ -27,6 +27,7 @@ constexpr MenuItemDef kExitMenu[] = {
 // The four information titles have no items: leaving the engine on one of
 // them, whatever the way, starts its screen.
 constexpr MenuDef kMenus[] = {{0, {}}, {0, {}}, {0, {}}, {0, {}}, {19, kExitMenu}};
+constexpr std::int16_t kExit = 5;
 
 // The listing may have scrolled the bar away: rows 1-24 are blanked before
 // the loop draws the bar again (the screen's own layout, bar row included).
@@ -40,17 +41,14 @@ constexpr DispatchRow<NoState> kDispatch[] = {
     {2, kAnyItem, Staying<HardwareScreen>},
     {3, kAnyItem, Staying<SystemScreen>},
     {4, kAnyItem, Staying<EnvironmentThenBlank>},
-    {5, 1, nullptr, kToShell},
-    {5, 3, nullptr, HandOver(Sibling::kMainMenu, ScreenReset::kBlueClear)},
+    {kExit, ItemNumber(kMenus, kExit, "Exit To DOS"), nullptr, kToShell},
+    {kExit, ItemNumber(kMenus, kExit, "Exit To Main Menu"), nullptr,
+     HandOver(Sibling::kMainMenu, ScreenReset::kBlueClear)},
 };
 
 constexpr MenuProgram<NoState> kSystemInformation = {kBar, kTitleHot, kMenus, kDispatch};
 
 }  // namespace
-
-void LoadSystemInformationMenus(MenuTables& tables) {
-  LoadProgramMenus(kSystemInformation, tables);
-}
 
 void RunSystemInformation(Machine& m) { RunMenuProgram(m, kSystemInformation); }
 

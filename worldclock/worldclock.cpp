@@ -43,16 +43,16 @@ constexpr std::int16_t kDescriptionsMenu = 1, kTimeZoneMenu = 2, kExitMenuNumber
 
 // A description returns into the running loop: the bar is redrawn and the
 // title current at the choice stays current.
-Next Describe(Machine& m, WorldClockState&, std::int16_t item) {
-  ShowCityDescription(m, item);
+Next Describe(Machine& m, WorldClockState&, const MenuChoice& choice) {
+  ShowCityDescription(m, choice.item);
   return kStay;
 }
 
 // The world clock screen ends in a restart.
-Next ShowHomeClock(Machine& m, WorldClockState& clock, std::int16_t item) {
+Next ShowHomeClock(Machine& m, WorldClockState& clock, const MenuChoice& choice) {
   MouseOff(m);
   m.console.ClearScreen();
-  SelectHomeCity(m, clock, item);
+  SelectHomeCity(m, clock, choice.item);
   ShowWorldClock(m, clock);
   return kRestart;
 }
@@ -66,9 +66,11 @@ constexpr std::array<DispatchRow<WorldClockState>, 2 * kCityCount + 3> MakeDispa
   return {{
       {kDescriptionsMenu, static_cast<std::int16_t>(I + 1), Describe}...,
       {kTimeZoneMenu, static_cast<std::int16_t>(I + 1), ShowHomeClock}...,
-      {kExitMenuNumber, 1, nullptr, kToShell},
-      {kExitMenuNumber, 3, nullptr, ToSibling(Sibling::kMainMenu)},
-      {kExitMenuNumber, 5, nullptr, ToSibling(Sibling::kConversions)},
+      {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To DOS"), nullptr, kToShell},
+      {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To Main"), nullptr,
+       ToSibling(Sibling::kMainMenu)},
+      {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To Conversions"), nullptr,
+       ToSibling(Sibling::kConversions)},
   }};
 }
 constexpr auto kDispatch = MakeDispatch(std::make_index_sequence<kCityCount>());
@@ -76,8 +78,6 @@ constexpr auto kDispatch = MakeDispatch(std::make_index_sequence<kCityCount>());
 constexpr MenuProgram<WorldClockState> kWorldClock = {kBar, kTitleHot, kMenus, kDispatch};
 
 }  // namespace
-
-void LoadWorldClockMenus(MenuTables& tables) { LoadProgramMenus(kWorldClock, tables); }
 
 void RunWorldClock(Machine& m) {
   // The home city and GMT hour outlive the restarts.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/calculator.h"
 #include "toolkit/headless_run.h"
 #include "toolkit/input.h"
 #include "toolkit/video.h"
@@ -14,36 +15,12 @@
 namespace cv3 {
 namespace {
 
-// The calculator's menus.
+// The calculator's bar as it reads; the menus are the calculator's own.
 constexpr std::string_view kCalcBar =
     " Standard\xFF"
     "Calculator   Base\xFF"
     "Conversions   Trigonometric\xFF"
     "Calculator        Exit ";
-constexpr std::int16_t kCalcTitleHot[] = {1, 1, 1, 2};
-constexpr MenuItemDef kStandardItems[] = {
-    {"Standard Calculator", 1, 1, 0}, {"~", 0, 0, 0}, {"Fraction Converter", 1, 1, 0}};
-constexpr MenuItemDef kBaseItems[] = {{"Hexadecimal", 1, 1, 0},
-                                      {"~", 0, 0, 0},
-                                      {"Octal", 1, 1, 0},
-                                      {"~", 0, 0, 0},
-                                      {"Binary", 1, 1, 0}};
-constexpr MenuItemDef kTrigItems[] = {{"Arctangent", 1, 1, 0},
-                                      {"Cosine", 2, 1, 0},
-                                      {"Exponent", 1, 1, 0},
-                                      {"Logarithm", 1, 1, 0},
-                                      {"Sine", 1, 1, 0},
-                                      {"Square Root", 2, 1, 0},
-                                      {"Tangent", 1, 1, 0},
-                                      {"Degrees To Radians", 1, 1, 0},
-                                      {"Radians To Degrees", 1, 1, 0}};
-constexpr MenuItemDef kExitItems[] = {{"Exit To DOS", 9, 1, 0},
-                                      {"~", 0, 0, 0},
-                                      {"Exit To Conversions", 9, 1, 0},
-                                      {"~", 0, 0, 0},
-                                      {"Exit To Main", 9, 1, 0}};
-constexpr MenuDef kCalcMenus[] = {
-    {21, kStandardItems}, {13, kBaseItems}, {20, kTrigItems}, {21, kExitItems}};
 
 // Where the calculator's titles lie: first letter, last letter, hot letter.
 struct TitleCells {
@@ -55,7 +32,7 @@ constexpr TitleCells kCalcTitles[] = {{2, 20, 2}, {24, 39, 24}, {43, 66, 43}, {7
 
 MenuTables CalcTables() {
   MenuTables t;
-  LoadMenus(t, kCalcBar, kCalcTitleHot, kCalcMenus);
+  LoadCalculatorMenus(t);
   return t;
 }
 
