@@ -70,6 +70,29 @@ bool MakeFolders(const std::string& path) {
 
 }  // namespace
 
+std::string SettingsFault() {
+  auto fault = [](const char* name, const std::string& value, std::string_view why) {
+    return std::string(name) + ": " + StderrText(value) + ": " + std::string(why);
+  };
+  if (const std::string d = Env("CV3_ESCDELAY"); !d.empty() && !Terminal::EscDelayMs(d)) {
+    return fault("CV3_ESCDELAY", d, "not a whole number of milliseconds from 0 to 1000");
+  }
+  if (const std::string p = Env("CV3_PRINTER"); !p.empty()) {
+    if (const std::string why = PrinterSettingFault(p); !why.empty()) {
+      return fault("CV3_PRINTER", p, why);
+    }
+  }
+  // A table that is not there yet is fine: the first label change writes it.
+  if (const std::string t = Env("CV3_DRIVES"); !t.empty()) {
+    struct stat st {};
+    if (::stat(t.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return fault("CV3_DRIVES", t,
+                   S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+    }
+  }
+  return {};
+}
+
 std::string UserDriveFolder() {
   std::string data = Env("XDG_DATA_HOME");
   // Relative values are to be ignored, as the base directory rules say.
@@ -178,6 +201,10 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
   const std::optional<SuitePlaces> places = FindSuitePlaces(&why);
   if (!places) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+    return 2;
+  }
+  if (const std::string fault = SettingsFault(); !fault.empty()) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), fault.c_str());
     return 2;
   }
   if (!isatty(0) || !isatty(1)) {

@@ -21,6 +21,13 @@ inline constexpr std::string_view kSuiteVersion = "3.10";
 
 int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Machine&));
 
+// The first setting of the environment the program cannot use, as one line
+// naming the variable, its value (escaped) and why; empty when all are fine:
+// CV3_ESCDELAY that is no whole number of milliseconds from 0 to 1000, a
+// CV3_PRINTER of no known form or on an existing path that is no character
+// device, a CV3_DRIVES that names something other than a regular file.
+std::string SettingsFault();
+
 // The suite root: CV3_ROOT, or the folder above the one that holds the
 // executable.
 std::string SuiteRoot();

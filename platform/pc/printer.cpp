@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,8 @@ namespace {
 
 // A page is not wasted per line: a job goes after this long without printing.
 constexpr std::int64_t kLpIdleMs = 20000;
+// A port that takes no byte for this long is a time-out, not a hang.
+constexpr int kDeviceWaitMs = 5000;
 
 std::int64_t NowMs() {
   using namespace std::chrono;
@@ -113,6 +117,7 @@ std::optional<std::string> FilePrinter::Write(std::string_view bytes) {
 std::uint8_t LpPrinter::Status() {
   // Ready when the destination exists, is idle or printing, and accepts jobs.
   std::string out;
+  // The destination is its own argument after -p (checked to be no option).
   std::vector<std::string> argv = {"lpstat", "-p"};
   if (!dest_.empty()) argv.push_back(dest_);
   if (RunArgv(argv, {}, &out) != 0 || out.empty()) return kPrnSelected | kPrnIoError;
@@ -173,8 +178,57 @@ std::string LpPrinter::EndNote() const {
   return "a print job for " + dest + " was lost: " + StderrText(failure_);
 }
 
+namespace {
+
+// A device: port is opened so that it can destroy nothing and hang nothing:
+// never made our controlling terminal, never a wait for a FIFO's reader,
+// appending, and only a character device.
+int OpenDevice(const std::string& path, std::string* why) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_APPEND | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    close(fd);
+    *why = "not a character device";
+    return -1;
+  }
+  return fd;
+}
+
+// Writes to a port opened without blocking: a busy printer is waited for,
+// but one that takes nothing for kDeviceWaitMs has timed out.
+bool WritePort(int fd, std::string_view bytes, bool* timed_out) {
+  *timed_out = false;
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      const int r = poll(&p, 1, kDeviceWaitMs);
+      if (r < 0 && errno == EINTR) continue;
+      if (r == 0) {
+        *timed_out = true;
+        return false;
+      }
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::uint8_t DevicePrinter::Status() {
-  const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  std::string why;
+  const int fd = OpenDevice(path_, &why);
   if (fd < 0) return 0;  // no port: status 0 is never ready
   int raw = 0;
   const int rc = ioctl(fd, LPGETSTATUS, &raw);
@@ -186,14 +240,16 @@ std::uint8_t DevicePrinter::Status() {
 }
 
 std::optional<std::string> DevicePrinter::Write(std::string_view bytes) {
-  const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
-    why_ = std::strerror(errno);
-    return PrinterFault(Status());
-  }
-  const bool ok = WriteAll(fd, bytes);
+  const int fd = OpenDevice(path_, &why_);
+  if (fd < 0) return PrinterFault(Status());
+  bool timed_out = false;
+  const bool ok = WritePort(fd, bytes, &timed_out);
   const int error = errno;
   close(fd);
+  if (timed_out) {
+    why_ = "the port took nothing for " + std::to_string(kDeviceWaitMs / 1000) + " s";
+    return std::string("Device timeout");
+  }
   if (!ok) {
     why_ = std::strerror(error);
     return PrinterFault(Status());
@@ -207,17 +263,67 @@ std::optional<std::string> MemoryPrinter::Write(std::string_view bytes) {
   return std::nullopt;
 }
 
+bool IsLpDestination(std::string_view dest) {
+  if (dest.empty() || dest.front() == '-') return false;
+  for (const char c : dest) {
+    if (c <= ' ' || c > '~' || c == '#') return false;
+  }
+  const auto slash = dest.find('/');
+  if (slash == std::string_view::npos) return true;
+  // A printer and its instance, neither empty.
+  return slash != 0 && slash + 1 < dest.size() &&
+         dest.find('/', slash + 1) == std::string_view::npos;
+}
+
+std::optional<PrinterSetting> ParsePrinterSetting(std::string_view setting, const std::string& root,
+                                                  std::string* why) {
+  using Kind = PrinterSetting::Kind;
+  auto after = [setting](std::string_view prefix) -> std::optional<std::string> {
+    if (setting.rfind(prefix, 0) != 0) return std::nullopt;
+    return std::string(setting.substr(prefix.size()));
+  };
+  if (setting.empty()) return PrinterSetting{Kind::kFile, root + "/printer.txt"};
+  if (setting == "lp") return PrinterSetting{Kind::kLp, {}};
+  if (auto dest = after("lp:")) {
+    if (IsLpDestination(*dest)) return PrinterSetting{Kind::kLp, std::move(*dest)};
+    *why = "not a destination name (printable, no blank or #, printer[/instance], no leading -)";
+    return std::nullopt;
+  }
+  if (auto path = after("file:"); path && !path->empty()) {
+    return PrinterSetting{Kind::kFile, std::move(*path)};
+  }
+  if (auto path = after("device:"); path && !path->empty()) {
+    return PrinterSetting{Kind::kDevice, std::move(*path)};
+  }
+  *why = "not file:PATH, lp, lp:DEST or device:PATH";
+  return std::nullopt;
+}
+
+std::string PrinterSettingFault(std::string_view setting) {
+  std::string why;
+  const std::optional<PrinterSetting> parsed = ParsePrinterSetting(setting, {}, &why);
+  if (!parsed) return why;
+  if (parsed->kind != PrinterSetting::Kind::kDevice) return {};
+  struct stat st {};
+  if (stat(parsed->target.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) {
+    return "not a character device";
+  }
+  return {};
+}
+
 std::unique_ptr<PrinterPort> MakePrinter(std::string_view setting, const std::string& root) {
-  if (setting.rfind("lp", 0) == 0 && (setting.size() == 2 || setting[2] == ':')) {
-    return std::make_unique<LpPrinter>(std::string(setting.size() > 3 ? setting.substr(3) : ""));
+  std::string why;
+  std::optional<PrinterSetting> parsed = ParsePrinterSetting(setting, root, &why);
+  if (!parsed) return nullptr;
+  switch (parsed->kind) {
+    case PrinterSetting::Kind::kLp:
+      return std::make_unique<LpPrinter>(std::move(parsed->target));
+    case PrinterSetting::Kind::kDevice:
+      return std::make_unique<DevicePrinter>(std::move(parsed->target));
+    case PrinterSetting::Kind::kFile:
+      break;
   }
-  if (setting.rfind("device:", 0) == 0) {
-    return std::make_unique<DevicePrinter>(std::string(setting.substr(7)));
-  }
-  if (setting.rfind("file:", 0) == 0 && setting.size() > 5) {
-    return std::make_unique<FilePrinter>(std::string(setting.substr(5)));
-  }
-  return std::make_unique<FilePrinter>(root + "/printer.txt");
+  return std::make_unique<FilePrinter>(std::move(parsed->target));
 }
 
 }  // namespace cv3

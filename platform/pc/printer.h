@@ -1,7 +1,7 @@
 // The first parallel port. The setting CV3_PRINTER picks what stands behind it:
 //   file:PATH   (default PATH = <root>/printer.txt) lines appended to a file
 //   lp, lp:DEST the CUPS spooler, lines gathered into one job
-//   device:PATH a real port such as /dev/lp0
+//   device:PATH a real port such as /dev/lp0, a character device only
 #pragma once
 
 #include <cstdint>
@@ -101,7 +101,32 @@ class MemoryPrinter final : public PrinterPort {
   std::string output;
 };
 
-// Builds the port for a CV3_PRINTER value (empty: the default file).
+// A CV3_PRINTER value taken apart.
+struct PrinterSetting {
+  enum class Kind : std::uint8_t { kFile, kLp, kDevice };
+  Kind kind = Kind::kFile;
+  std::string target;  // the file, the lp destination (empty: lp's default), the device
+};
+
+// The setting's parts (empty: the default file under root); nullopt, with
+// the reason in *why, for a value of no known form or an lp destination
+// that is no destination name.
+std::optional<PrinterSetting> ParsePrinterSetting(std::string_view setting, const std::string& root,
+                                                  std::string* why);
+
+// Whether dest can only be read as a CUPS destination: printable ASCII with
+// no blank or '#', at most one '/' between a printer and its instance, and
+// no leading '-', so lp and lpstat never take it for an option.
+bool IsLpDestination(std::string_view dest);
+
+// The start's check of a CV3_PRINTER value: empty when the program can use
+// it, else why not. A device: path that exists must be a character device
+// (a regular file there would be overwritten from its start, a FIFO would
+// hang the program); one that does not exist yet is a port not ready.
+std::string PrinterSettingFault(std::string_view setting);
+
+// Builds the port for a CV3_PRINTER value (empty: the default file); null
+// for a value ParsePrinterSetting refuses.
 std::unique_ptr<PrinterPort> MakePrinter(std::string_view setting, const std::string& root);
 
 }  // namespace cv3

@@ -92,13 +92,20 @@ TerminalRestore TerminalRestoreSequences(bool kitty, bool sync, bool linux_conso
 Terminal::Options Terminal::OptionsFromEnvironment() {
   Options o;
   o.color = DetectColorMode(Env("COLORTERM").c_str(), Env("TERM").c_str());
-  if (const std::string d = Env("CV3_ESCDELAY"); !d.empty()) {
-    char* end = nullptr;
-    const long v = std::strtol(d.c_str(), &end, 10);
-    if (end && *end == '\0' && v >= 0 && v <= 1000) o.esc_delay_ms = static_cast<int>(v);
-  }
+  if (const std::optional<int> d = EscDelayMs(Env("CV3_ESCDELAY"))) o.esc_delay_ms = *d;
   o.blink_bright = Env("CV3_BLINK") == "bright";
   return o;
+}
+
+std::optional<int> Terminal::EscDelayMs(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  int ms = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    ms = ms * 10 + (c - '0');
+    if (ms > 1000) return std::nullopt;
+  }
+  return ms;
 }
 
 Terminal::Terminal(const Options& options, bool linux_console)

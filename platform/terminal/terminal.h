@@ -40,6 +40,9 @@ class Terminal final : public Display {
   // Options for standard input and output from the environment: COLORTERM
   // and TERM (DetectColorMode), CV3_ESCDELAY (0..1000 ms), CV3_BLINK.
   static Options OptionsFromEnvironment();
+  // A CV3_ESCDELAY value as milliseconds: a whole number from 0 to 1000,
+  // digits only; nullopt for anything else.
+  static std::optional<int> EscDelayMs(std::string_view value);
 
   // Checks that input and output are terminals, reads the size, enters the
   // modes and probes the kitty keyboard protocol and synchronized update

@@ -61,6 +61,91 @@ TEST(FilePrinter, AFifoInPlaceOfTheFileIsADeviceFaultAndNeverBlocks) {
   std::filesystem::remove_all(dir);
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A device: port is a character device or nothing: a file, a FIFO or a
+// folder that took its place after the start is a fault, and untouched.
+TEST(DevicePrinter, WritesOnlyToACharacterDevice) {
+  const std::string dir = ::testing::TempDir() + "/cv3-prn-dev-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir + "/folder");
+  const std::string passwd = "root:x:0:0:root:/root:/bin/sh\n";
+  std::ofstream(dir + "/passwd") << passwd;
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  for (const char* name : {"passwd", "fifo", "folder"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir + "/" + name;
+    EXPECT_EQ(PrinterSettingFault("device:" + path), "not a character device");
+    DevicePrinter port(path);
+    EXPECT_EQ(port.Status(), 0);  // never ready
+    EXPECT_EQ(port.Write("2+3 = 5\r\n"), std::optional<std::string>("Device fault"));
+  }
+  EXPECT_EQ(FileText(dir + "/passwd"), passwd);
+  EXPECT_NE(DevicePrinter(dir + "/passwd").FaultDetail().find("device:"), std::string::npos);
+  // An unplugged printer: accepted at the start, not ready, a fault to print.
+  EXPECT_EQ(PrinterSettingFault("device:" + dir + "/lp0"), "");
+  DevicePrinter unplugged(dir + "/lp0");
+  EXPECT_EQ(unplugged.Status(), 0);
+  EXPECT_TRUE(unplugged.Write("x\r\n"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/lp0"));
+  // A character device is written (/dev/null has no printer status).
+  EXPECT_EQ(PrinterSettingFault("device:/dev/null"), "");
+  EXPECT_EQ(DevicePrinter("/dev/null").Write("x\r\n"), std::nullopt);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrinterSetting, FormsAndDestinationNames) {
+  using Kind = PrinterSetting::Kind;
+  struct Case {
+    const char* setting;
+    bool valid;
+    Kind kind;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"", true, Kind::kFile, "/root/printer.txt"},
+      {"file:/tmp/p.txt", true, Kind::kFile, "/tmp/p.txt"},
+      {"lp", true, Kind::kLp, ""},
+      {"lp:office", true, Kind::kLp, "office"},
+      {"lp:office/draft", true, Kind::kLp, "office/draft"},
+      {"lp:Office_2.floor-3@host", true, Kind::kLp, "Office_2.floor-3@host"},
+      {"device:/dev/lp0", true, Kind::kDevice, "/dev/lp0"},
+      {"lp:", false, Kind::kLp, ""},
+      {"lp:-d", false, Kind::kLp, ""},
+      {"lp:--help", false, Kind::kLp, ""},
+      {"lp:office lab", false, Kind::kLp, ""},
+      {"lp:office#2", false, Kind::kLp, ""},
+      {"lp:a/b/c", false, Kind::kLp, ""},
+      {"lp:/draft", false, Kind::kLp, ""},
+      {"lp:office/", false, Kind::kLp, ""},
+      {"lp:\xc3\xa9", false, Kind::kLp, ""},
+      {"lp:a\tb", false, Kind::kLp, ""},
+      {"lpr", false, Kind::kLp, ""},
+      {"file:", false, Kind::kFile, ""},
+      {"device:", false, Kind::kDevice, ""},
+      {"/dev/lp0", false, Kind::kDevice, ""},
+      {"FILE:/tmp/p.txt", false, Kind::kFile, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    std::string why;
+    const auto parsed = ParsePrinterSetting(c.setting, "/root", &why);
+    ASSERT_EQ(parsed.has_value(), c.valid);
+    EXPECT_EQ(MakePrinter(c.setting, "/root") != nullptr, c.valid);
+    if (!c.valid) {
+      EXPECT_FALSE(why.empty());
+      EXPECT_EQ(PrinterSettingFault(c.setting), why);
+      continue;
+    }
+    EXPECT_EQ(parsed->kind, c.kind);
+    EXPECT_EQ(parsed->target, c.target);
+  }
+}
+
 TEST_F(FakeSpooler, AJobGoesToLpWholeAsRawBytesWithItsDestination) {
   Command("lp", "cat > \"" + dir_ + "/job\"\necho \"$@\" > \"" + dir_ + "/args\"\n");
   LpPrinter port("office");
@@ -71,6 +156,25 @@ TEST_F(FakeSpooler, AJobGoesToLpWholeAsRawBytesWithItsDestination) {
   EXPECT_EQ(Read("args"), "-s -o raw -d office\n");
   EXPECT_EQ(port.EndNote(), "");
   EXPECT_FALSE(port.Write("next\r\n"));
+}
+
+// The destination is one argument after -p and -d, an instance included.
+TEST_F(FakeSpooler, TheDestinationIsItsOwnArgumentAfterTheOption) {
+  Command("lpstat", "for a in \"$@\"; do echo \"[$a]\"; done >> \"" + dir_ +
+                        "/lpstat.log\"\n"
+                        "case \"$1\" in\n"
+                        "  -p) echo \"printer $2 is idle.  enabled since Mon 01 Jan 2024\" ;;\n"
+                        "  -a) echo \"$2 accepting requests since Mon 01 Jan 2024\" ;;\n"
+                        "esac\n");
+  Command("lp",
+          "cat >/dev/null\nfor a in \"$@\"; do echo \"[$a]\"; done > \"" + dir_ + "/args\"\n");
+  auto port = MakePrinter("lp:office/draft", "/root");
+  ASSERT_TRUE(port);
+  EXPECT_EQ(port->Status(), kPrnReady);
+  EXPECT_EQ(Read("lpstat.log"), "[-p]\n[office/draft]\n[-a]\n[office/draft]\n");
+  EXPECT_FALSE(port->Write("x\r\n"));
+  port->Flush();
+  EXPECT_EQ(Read("args"), "[-s]\n[-o]\n[raw]\n[-d]\n[office/draft]\n");
 }
 
 TEST_F(FakeSpooler, AJobLpRefusesIsTheNextPrintOutsFaultAndANoteAtTheEnd) {
