@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,12 +105,25 @@ std::optional<std::string> FilePrinter::Write(std::string_view bytes) {
   // place would wait for a reader that never comes.
   const int fd = OpenRegular(path_, O_WRONLY | O_CREAT | O_APPEND, &why_);
   if (fd < 0) return std::string("Device fault");
+  // Whole print-outs or none: one that cannot be written whole is cut off
+  // again, so the file never ends in half a line. The lock keeps another of
+  // the suite's programs from appending between the length and the cut.
+  const bool locked = flock(fd, LOCK_EX) == 0;
+  struct stat st {};
+  const bool sized = fstat(fd, &st) == 0;
   const bool ok = WriteAll(fd, bytes);
   const int error = errno;
+  if (!ok && sized) {
+    while (ftruncate(fd, st.st_size) != 0 && errno == EINTR) {
+    }
+  }
+  if (locked) flock(fd, LOCK_UN);
   close(fd);
   if (!ok) {
     why_ = std::strerror(error);
-    return std::string(error == ENOSPC ? "Out of paper" : "Device fault");
+    // A file system that takes no more is the paper run out.
+    const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    return std::string(full ? "Out of paper" : "Device fault");
   }
   return std::nullopt;
 }

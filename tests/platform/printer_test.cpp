@@ -1,7 +1,10 @@
 #include "platform/pc/printer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -144,6 +147,39 @@ TEST(PrinterSetting, FormsAndDestinationNames) {
     EXPECT_EQ(parsed->kind, c.kind);
     EXPECT_EQ(parsed->target, c.target);
   }
+}
+
+// A print-out the file system cannot take whole is cut off again: the file
+// keeps its old length, never half a line. RLIMIT_FSIZE stands in for a full
+// disk, in a child so the limit binds nothing else.
+TEST(FilePrinter, APrintOutThatDoesNotFitLeavesTheFileAtItsOldLength) {
+  const std::string dir = ::testing::TempDir() + "/cv3-prn-full-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/printer.txt";
+  const std::string before = "1+1 = 2 \r\n";  // 10 bytes
+  std::ofstream(file) << before;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    const rlimit limit{16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    FilePrinter port(file);
+    const auto fault = port.Write("2+3*4 = 14 \r\n");  // 6 of its 13 bytes fit
+    const bool told = fault == std::optional<std::string>("Out of paper") &&
+                      port.FaultDetail() == "printing to file:" + file + ": File too large";
+    _exit(told ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "not the fault Out of paper with the system's text";
+  EXPECT_EQ(FileText(file), before);
+  // A print-out that fits is appended whole.
+  FilePrinter port(file);
+  EXPECT_EQ(port.Write("3 = 3 \r\n"), std::nullopt);
+  EXPECT_EQ(FileText(file), before + "3 = 3 \r\n");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(FakeSpooler, AJobGoesToLpWholeAsRawBytesWithItsDestination) {
