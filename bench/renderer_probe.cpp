@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -169,7 +170,10 @@ void KeyToFrame() {
 
   std::string seen;
   bool ok = ReadUntil(master, seen, 0, "\x1b[c");
-  if (ok) ok = write(master, "\x1b[?62c", 6) == 6;         // a terminal without kitty
+  // A terminal with synchronized update and without kitty.
+  constexpr std::string_view kReplies = "\x1b[?2026;2$y\x1b[?62c";
+  if (ok)
+    ok = write(master, kReplies.data(), kReplies.size()) == static_cast<ssize_t>(kReplies.size());
   if (ok) ok = ReadUntil(master, seen, 0, "\x1b[?2026l");  // the first frame
   std::vector<double> us;
   for (int i = 0; ok && i < 300; ++i) {

@@ -1,20 +1,33 @@
 #include "frame/startup.h"
 
 #include <fstream>
+#include <string>
 
 #include "frame/showtims.h"
 #include "toolkit/colors.h"
 #include "toolkit/input.h"
 #include "toolkit/program.h"
 #include "toolkit/textfile.h"
+#include "toolkit/video.h"
 
 namespace cv3 {
 namespace {
 
 constexpr std::string_view kConfigFile = "c:\\cv3.cfg";
 
+// Adapter codes of DetectAdapter below EGA: MDA, Hercules and CGA show 25
+// rows only.
+constexpr std::int32_t kFirstTallAdapter = 3;
+
 void PrepareScreen(Machine& m, const Switches& s) {
   UseTextColors(m);
+  // A window too small waits for the user (the terminal's business), but a
+  // machine whose adapter has no such mode cannot show the rows at all.
+  if (s.rows != 25 && (DetectAdapter(m) & 0xFFFF) < kFirstTallAdapter) {
+    const std::string reason =
+        "The adapter of this machine profile has no " + std::to_string(s.rows) + "-row mode.";
+    m.console.Fault("Illegal function call", reason, reason);
+  }
   m.console.SetScreenRows(s.rows);
   m.console.ClearScreen();
 }

@@ -23,11 +23,9 @@ std::string TwoDigits(int v) {
 }  // namespace
 
 void Console::SetScreenRows(int rows) {
+  // A window too small for the rows is no fault: the terminal waits for it
+  // to grow (Terminal::Wait).
   if (rows != 25 && rows != 43 && rows != 50) Fault("Illegal function call");
-  if (!pc_.display.CanShowRows(rows)) {
-    Fault("Illegal function call", "the terminal needs " + std::to_string(Screen::kColumns) +
-                                       " columns by " + std::to_string(rows) + " rows");
-  }
   pc_.screen.rows = rows;
   ClearScreen();
 }
@@ -383,10 +381,11 @@ void Console::ExecProgram(const std::string& host_path) {
   throw ProgramEnd{ProgramEnd::Kind::kExec, 0, host_path, {}};
 }
 
-void Console::Fault(std::string_view message, std::string_view detail) {
+void Console::Fault(std::string_view message, std::string_view detail, std::string_view reason) {
   // Shown where the cursor is, on a line of its own, as the PC's runtime did.
   if (CursorColumn() != 1) NewLine();
   PrintLine(message);
+  if (!reason.empty()) PrintLine(reason);
   PrintText("Hit any key to return to system");
   pc_.keyboard.FlushKeys();
   pending_scan_.reset();

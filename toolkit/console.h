@@ -102,7 +102,9 @@ class Console {
   [[noreturn]] void ExecProgram(const std::string& host_path);
   // The fault report: the message and "Hit any key to return to system" on
   // the screen, a key, then the end; detail goes to standard error only.
-  [[noreturn]] void Fault(std::string_view message, std::string_view detail = {});
+  // A reason, where one is known, is one line of our own between the two.
+  [[noreturn]] void Fault(std::string_view message, std::string_view detail = {},
+                          std::string_view reason = {});
 
   Pc& pc() { return pc_; }
   Screen& screen() { return pc_.screen; }

@@ -221,7 +221,8 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
     return 2;
   }
 
-  const Terminal::Options options = Terminal::OptionsFromEnvironment();
+  Terminal::Options options = Terminal::OptionsFromEnvironment();
+  options.title = "Corvane III";
   std::string error;
   std::unique_ptr<Terminal> terminal = Terminal::Open(options, &error);
   if (!terminal) {
@@ -279,6 +280,9 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
       std::fprintf(stderr, "%s: %s\n", name.c_str(), end.message.c_str());
       return end.status ? end.status : 1;
     default:
+      // An end the user chose can have its say too (leaving a window too
+      // small for the screen).
+      if (!end.message.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), end.message.c_str());
       return end.status;
   }
 }

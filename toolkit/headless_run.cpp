@@ -6,7 +6,6 @@ HeadlessResult RunHeadless(Script script, const std::function<void(Machine&)>& b
                            const HeadlessOptions& options) {
   VirtualClock clock(options.start);
   HeadlessDisplay display(clock, std::move(script));
-  display.max_rows = options.max_rows;
   display.shift_state = options.shift_state;
   display.more_input = options.more_input;
   RecordingSpeaker speaker;

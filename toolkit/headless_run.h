@@ -27,7 +27,6 @@ struct HeadlessOptions {
   std::string drives_file;
   std::string home;
   std::uint8_t printer_status = kPrnReady;
-  int max_rows = 50;
   bool mouse_installed = true;
   std::optional<std::uint8_t> shift_state;  // act as the Linux console
   // Adds script steps when the script runs out (see HeadlessDisplay).

@@ -92,14 +92,12 @@ class HeadlessDisplay final : public Display {
   }
   void Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<InputEvent>& out) override;
   std::optional<std::uint8_t> ShiftState() override { return shift_state; }
-  bool CanShowRows(int rows) override { return rows <= max_rows; }
   std::string TakePaste() override;
 
   bool ScriptDone() const { return script_.steps.empty(); }
 
   Screen shown;  // what the last Present showed
   int presents = 0;
-  int max_rows = 50;
   std::optional<std::uint8_t> shift_state;  // set to act as the Linux console
   // Called when the script runs out: adds the next steps, or returns false
   // when the user is done. Long runs play without holding their whole script.

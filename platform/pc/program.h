@@ -12,8 +12,9 @@ struct ProgramEnd {
   enum class Kind { kExit, kExec, kFault };
   Kind kind = Kind::kExit;
   int status = 0;
-  std::string path;     // kExec: the host executable to start
-  std::string message;  // kFault: the fault's message
+  std::string path;  // kExec: the host executable to start
+  // kFault: the fault's message; kExit: a line for standard error, or none.
+  std::string message;
 };
 
 }  // namespace cv3

@@ -32,8 +32,6 @@ class Display {
   // The Linux console's shift state byte (bit 3 Alt, bit 2 Ctrl), when the
   // display can poll it; polled while waiting.
   virtual std::optional<std::uint8_t> ShiftState() { return std::nullopt; }
-  // Whether the display can show 80 columns by rows.
-  virtual bool CanShowRows(int rows) = 0;
   // Leaves every mode entered at start (before an exit or an exec).
   virtual void Restore() {}
   // Writes raw bytes to the terminal itself (the speaker's bell and tones).

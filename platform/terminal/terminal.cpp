@@ -301,14 +301,157 @@ void Terminal::Probe(std::string_view before) {
   });
 }
 
+std::vector<std::string> WaitingMessage(std::string_view title, int need_columns, int need_rows,
+                                        int columns, int rows) {
+  const std::string nc = std::to_string(need_columns), nr = std::to_string(need_rows);
+  const std::string c = std::to_string(columns), r = std::to_string(rows);
+  // Longest first: the first whose wrapped lines fit in the window is shown,
+  // so a tiny one still names both sizes and the way out. A sentence starts
+  // a line of its own unless it fits whole behind the one before.
+  const std::vector<std::vector<std::string>> forms = {
+      {std::string(title) + " needs a window of " + nc + " columns by " + nr + " rows.",
+       "This one is " + c + " by " + r + ".", "Enlarge it, or press Esc to leave."},
+      {"Needs " + nc + " x " + nr + ", this window is " + c + " x " + r + ".",
+       "Enlarge it, or Esc to leave."},
+      {"Needs " + nc + "x" + nr + ", has " + c + "x" + r + ".", "Esc leaves."},
+      {nc + "x" + nr, "Esc"},
+  };
+  const auto width =
+      static_cast<std::size_t>(std::max(columns > 40 ? std::min(columns - 4, 60) : columns, 1));
+  const auto height = static_cast<std::size_t>(std::max(rows, 1));
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& form : forms) {
+    lines.clear();
+    std::string line;
+    const auto put = [&](std::string_view word) {
+      if (!line.empty() && line.size() + 1 + word.size() <= width) {
+        line += ' ';
+        line += word;
+        return;
+      }
+      if (!line.empty()) lines.push_back(std::move(line));
+      line.clear();
+      // A word wider than the window is cut into pieces that fit.
+      while (word.size() > width) {
+        lines.emplace_back(word.substr(0, width));
+        word.remove_prefix(width);
+      }
+      line = std::string(word);
+    };
+    for (const std::string& sentence : form) {
+      if (!line.empty() && line.size() + 1 + sentence.size() > width) {
+        lines.push_back(std::move(line));
+        line.clear();
+      }
+      for (std::size_t at = 0; at < sentence.size();) {
+        const std::size_t end = std::min(sentence.find(' ', at), sentence.size());
+        put(std::string_view(sentence).substr(at, end - at));
+        at = end + 1;
+      }
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    if (lines.size() <= height) break;
+  }
+  if (lines.size() > height) lines.resize(height);
+  return lines;
+}
+
 void Terminal::Present(const Screen& screen) {
   if (restored_) return;
+  needed_rows_ = screen.rows;
+  // Too small a window shows the waiting message instead (see Wait).
+  if (!Fits()) return;
   frame_.clear();
   renderer_.Render(screen, frame_);
   if (!frame_.empty()) WriteAll(frame_);
 }
 
+void Terminal::ShowWaitingMessage() {
+  const std::vector<std::string> lines =
+      WaitingMessage(options_.title, Screen::kColumns, needed_rows_, columns_, rows_);
+  std::string out;
+  if (sync_) out += "\x1b[?2026h";
+  // Yellow on blue, the suite's window colours, over the whole window.
+  out += "\x1b[?25l\x1b[0;";
+  AppendSgrColor(options_.color, false, 14, out);
+  out += ';';
+  AppendSgrColor(options_.color, true, 1, out);
+  out += 'm';
+  const int top = (rows_ - static_cast<int>(lines.size())) / 2 + 1;
+  for (int row = 1; row <= rows_; ++row) {
+    std::string text(static_cast<std::size_t>(columns_), ' ');
+    const int index = row - top;
+    if (index >= 0 && index < static_cast<int>(lines.size())) {
+      const std::string& line = lines[static_cast<std::size_t>(index)];
+      text.replace((text.size() - line.size()) / 2, line.size(), line);
+    }
+    out += "\x1b[" + std::to_string(row) + "H" + text;
+  }
+  out += "\x1b[0m";
+  if (sync_) out += "\x1b[?2026l";
+  WriteAll(out);
+  renderer_.Invalidate();
+}
+
+void Terminal::WaitForRoom() {
+  const auto size_text = [](int columns, int rows) {
+    return std::to_string(columns) + " columns by " + std::to_string(rows) + " rows";
+  };
+  // Type-ahead from the probe is dropped as every other key here is, but
+  // Esc and Ctrl-C act.
+  std::vector<InputEvent> events = std::move(early_events_);
+  early_events_.clear();
+  bool shown = false;
+  for (;;) {
+    for (const InputEvent& e : events) {
+      if (e.type == EventType::kPaste) decoder_.TakePaste();
+      if (e.type != EventType::kKey || (e.mods & kModAlt)) continue;
+      if (e.ch == 27) {
+        throw ProgramEnd{ProgramEnd::Kind::kExit,
+                         1,
+                         {},
+                         "the window is " + size_text(columns_, rows_) + "; it needs " +
+                             size_text(Screen::kColumns, needed_rows_)};
+      }
+      // Ctrl-C and Ctrl-Break end the program here as everywhere else.
+      if (e.ch == 3) throw ProgramEnd{ProgramEnd::Kind::kExit, 130, {}, {}};
+      if (e.ch == kSuspendKey && job_control_) {
+        Suspend();
+        shown = false;
+      }
+    }
+    if (Fits()) break;
+    if (!shown) ShowWaitingMessage();
+    shown = true;
+    events.clear();
+    // No deadline: only a key, a resize or a job-control signal wakes us,
+    // and a cut-off sequence after its delay.
+    int timeout = -1;
+    if (decoder_.InPaste()) {
+      timeout = kPasteGapMs;
+    } else if (decoder_.HasPending()) {
+      timeout = options_.esc_delay_ms;
+    }
+    bool interrupted = false;
+    if (!ReadInput(timeout, events, &interrupted)) {
+      throw ProgramEnd{ProgramEnd::Kind::kExit, 128 + SIGHUP, {}, {}};
+    }
+    if (timeout >= 0 && clock_.MonotonicMs() >= last_read_ms_ + timeout) decoder_.Expire(events);
+    if (interrupted) {
+      TakeJobSignals();
+      ReadSize();
+      shown = false;
+    }
+  }
+  // Large enough again: the next frame repaints the whole screen as it was.
+  renderer_.Resize(columns_, rows_);
+}
+
 void Terminal::Wait(std::int64_t deadline_ms, WaitKind, std::vector<InputEvent>& out) {
+  if (!Fits()) {
+    WaitForRoom();
+    return;
+  }
   if (!early_events_.empty()) {
     out.insert(out.end(), early_events_.begin(), early_events_.end());
     early_events_.clear();
@@ -352,9 +495,11 @@ void Terminal::Wait(std::int64_t deadline_ms, WaitKind, std::vector<InputEvent>&
     if (suspend) Suspend();
     if (interrupted) TakeJobSignals();
     if (interrupted || suspend) {
-      // A resize, or back from a stop: the whole screen is drawn again.
+      // A resize, or back from a stop: the whole screen is drawn again, once
+      // the window is large enough for it.
       ReadSize();
       renderer_.Resize(columns_, rows_);
+      if (!Fits()) WaitForRoom();
       return;
     }
     now = clock_.MonotonicMs();

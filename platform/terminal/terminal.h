@@ -35,6 +35,8 @@ class Terminal final : public Display {
     ColorMode color = ColorMode::k256;
     // CV3_BLINK=bright: attribute bit 7 is a bright background.
     bool blink_bright = false;
+    // What the message of a window too small names as needing the room.
+    std::string title = "This program";
   };
 
   // Options for standard input and output from the environment: COLORTERM
@@ -54,12 +56,17 @@ class Terminal final : public Display {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
+  // Shows the screen; in a window smaller than it, nothing (Wait shows why).
   void Present(const Screen& screen) override;
   // Returns on input, at the deadline, or at a resize (SIGWINCH); after a
-  // resize the next Present repaints fully, clipped to the new size.
+  // resize the next Present repaints fully. While the window is smaller
+  // than the screen last presented, Wait shows what size it needs and
+  // sleeps, whatever the deadline, until the window is large enough; Esc
+  // then ends the program (status 1, both sizes in its message), Ctrl-C as
+  // always, and every other key is dropped.
   void Wait(std::int64_t deadline_ms, WaitKind kind, std::vector<InputEvent>& out) override;
   std::optional<std::uint8_t> ShiftState() override;
-  bool CanShowRows(int rows) override { return columns_ >= Screen::kColumns && rows_ >= rows; }
+  bool CanShowRows(int rows) const { return columns_ >= Screen::kColumns && rows_ >= rows; }
   // Idempotent. Turns the reports off (kitty flags popped, mouse, focus and
   // paste reports), drains what the terminal sent before it took that (CSI
   // 6n, then read until its reply or 200 ms), then restores the modes, so
@@ -79,6 +86,11 @@ class Terminal final : public Display {
 
   bool WriteAll(std::string_view bytes);
   void ReadSize();
+  bool Fits() const { return CanShowRows(needed_rows_); }
+  // Clears the window to the suite's colours and shows WaitingMessage.
+  void ShowWaitingMessage();
+  // Sleeps until the window can show the screen (see Wait).
+  void WaitForRoom();
   // Reads what is there within timeout_ms into the decoder; false at end of
   // input.
   bool ReadInput(int timeout_ms, std::vector<InputEvent>& out, bool* interrupted);
@@ -110,6 +122,7 @@ class Terminal final : public Display {
   bool restored_ = true;  // until Open has entered the modes
   int columns_ = Screen::kColumns;
   int rows_ = 25;
+  int needed_rows_ = 25;  // the rows of the screen last presented
   Renderer renderer_;
   KeyDecoder decoder_;
   HostClock clock_;
@@ -127,6 +140,12 @@ class Terminal final : public Display {
   std::int64_t last_read_ms_ = 0;
   std::string frame_;
 };
+
+// The message of a window smaller than need_columns by need_rows, as lines
+// that fit in it: wrapped to its width (less a margin in a wide one), cut to
+// its height, in a shorter form where the full one does not fit.
+std::vector<std::string> WaitingMessage(std::string_view title, int need_columns, int need_rows,
+                                        int columns, int rows);
 
 // The bytes that leave every mode Open entered, in two parts: the reports
 // off, then (after the input is drained) the modes back.

@@ -22,7 +22,6 @@ class RecordingDisplay final : public Display {
     if (deadline_ms > clock_.MonotonicMs()) held.push_back(inner_.shown);
     inner_.Wait(deadline_ms, kind, out);
   }
-  bool CanShowRows(int rows) override { return inner_.CanShowRows(rows); }
 
   std::vector<Screen> held;  // the screen at each timed wait, in order
   int waits = 0;             // every wait, timed or not

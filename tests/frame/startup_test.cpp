@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frame/showtims.h"
+#include "platform/pc/bios.h"
 #include "tests/common/temp_folder.h"
 #include "toolkit/headless_run.h"
 
@@ -93,14 +94,45 @@ TEST(StartUp, ReadsTheSwitchesFromTheCommandTailAndBuildsTheScreen) {
   }
 }
 
-TEST(StartUp, TooManyRowsForTheDisplayIsTheFault) {
-  HeadlessOptions o;
-  o.args = {"50"};
-  o.max_rows = 25;
-  const HeadlessResult r = RunHeadless(
-      Script{}, [](Machine& m) { StartUp(m, kBar, {}); }, o);
-  EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
-  EXPECT_EQ(r.end.message.substr(0, 21), "Illegal function call");
+// Only an adapter without 43- and 50-row modes makes the switches a fault
+// (a window too small waits instead, in the terminal); the reason is on the
+// screen, in the fault's colours, between its message and the prompt.
+TEST(StartUp, RowsTheMachinesAdapterCannotShowAreTheFault) {
+  struct Case {
+    Adapter adapter;
+    const char* args;
+    const char* reason;  // null: no fault
+  } cases[] = {
+      {Adapter::kCga, "43", "The adapter of this machine profile has no 43-row mode."},
+      {Adapter::kHercules, "50", "The adapter of this machine profile has no 50-row mode."},
+      {Adapter::kMda, "im 43", "The adapter of this machine profile has no 43-row mode."},
+      {Adapter::kCga, "", nullptr},
+      {Adapter::kEga, "43", nullptr},
+      {Adapter::kVga, "50", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    HeadlessOptions o;
+    o.args = {c.args};
+    o.setup = [&c](Machine& m) {
+      BiosFacts facts;
+      SetAdapter(facts, c.adapter);
+      m.SetBios(facts);
+    };
+    const HeadlessResult r = RunHeadless(
+        Script{}.Key('x'), [](Machine& m) { StartUp(m, kBar, {}); }, o);
+    if (!c.reason) {
+      EXPECT_NE(r.end.kind, RunEnd::Kind::kFault);
+      EXPECT_EQ(r.Row(1).substr(0, kBar.size()), kBar);
+      continue;
+    }
+    ASSERT_EQ(r.end.kind, RunEnd::Kind::kFault);
+    EXPECT_EQ(r.end.message, std::string("Illegal function call: ") + c.reason);
+    EXPECT_EQ(r.Text(1, 1, 21), "Illegal function call");
+    EXPECT_EQ(r.Text(2, 1, static_cast<int>(std::string_view(c.reason).size())), c.reason);
+    EXPECT_EQ(r.Text(3, 1, 31), "Hit any key to return to system");
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(r.Attr(row, 1), 0x1E) << row;
+  }
 }
 
 TEST(ExitToShell, EndsInTheShellLook) {

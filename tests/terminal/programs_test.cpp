@@ -14,9 +14,9 @@
 namespace cv3 {
 namespace {
 
+using testing::kBin;
 using testing::PtyTerm;
 using testing::SuiteRoot;
-using testing::kBin;
 
 TEST(Programs, StandardInputThatIsNotATerminalIsRefused) {
   int in[2], err[2];
@@ -54,35 +54,6 @@ TEST(Programs, HelpAndVersionNeedNoTerminal) {
     EXPECT_EQ(pclose(f), 0);
     EXPECT_EQ(std::string(line), std::string(p) + " (Corvane III) 3.10\n");
   }
-}
-
-TEST(Programs, ATerminalTooSmallIsTheFaultWithTheSizeNeeded) {
-  SuiteRoot root;
-  PtyTerm term(20, 60);
-  ASSERT_TRUE(term.Spawn({kBin + "/cv3rc"}, root.Env()));
-  ASSERT_TRUE(term.PumpUntil([&] {
-    return term.ScreenContains("Hit any key to return to system");
-  })) << term.Row(1);
-  EXPECT_TRUE(term.ScreenContains("Illegal function call"));
-  term.Send("x");
-  const auto status = term.WaitExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(WEXITSTATUS(*status), 1);
-  EXPECT_FALSE(term.altscreen);
-  // Standard error, after the terminal was restored (wrapped at 60 columns).
-  EXPECT_NE(
-      term.raw().find("cv3rc: Illegal function call: the terminal needs 80 columns by 25 rows"),
-      std::string::npos);
-}
-
-TEST(Programs, FiftyRowsNeedAFiftyRowTerminal) {
-  SuiteRoot root;
-  PtyTerm term(25, 80);
-  ASSERT_TRUE(term.Spawn({kBin + "/cv3rc", "50"}, root.Env()));
-  ASSERT_TRUE(term.PumpUntil([&] { return term.ScreenContains("Illegal function call"); }));
-  term.Send("x");
-  ASSERT_TRUE(term.WaitExit());
-  EXPECT_NE(term.raw().find("80 columns by 50 rows"), std::string::npos);
 }
 
 // Whether a cell shows the selected look, 7 on 0 (black background).

@@ -252,19 +252,18 @@ TEST(TerminalKitty, ConfirmedProtocolIsPushedAndAltKeysArrive) {
   }
 }
 
-TEST(TerminalResize, RepaintsFullyAndClipsToTheNewSize) {
+TEST(TerminalResize, TooSmallWaitsAndLargerRepaintsWithBlankAround) {
   PtyTerm t(25, 80);
   StartProbe(t);
 
+  // Smaller than the screen: the message instead of a clipped screen.
   t.Resize(20, 60);
-  ASSERT_TRUE(t.PumpUntilFrame([&] { return Ready(t, "READY 60x20"); })) << t.Row(4);
-  EXPECT_TRUE(t.RowStartsWith(1, "TERMPROBE ROW ONE"));
-  EXPECT_EQ(Utf8(t.Char(5, 10)), "╔");
-  EXPECT_EQ(Utf8(t.Char(5, 60)), "┐");
-  // Unclipped, the clock's columns 61-80 would pile up in column 60, and
-  // rows 21-25 (the banner) on row 20.
-  EXPECT_EQ(Utf8(t.Char(2, 60)), " ");
-  EXPECT_EQ(t.Row(20), std::string(60, ' '));
+  ASSERT_TRUE(t.PumpUntilFrame([&] {
+    return t.ScreenContains("needs a window of 80 columns by 25 rows") &&
+           t.ScreenContains("is 60 by 20");
+  })) << t.Row(10);
+  EXPECT_FALSE(t.ScreenContains("TERMPROBE"));
+  EXPECT_TRUE(t.ScreenContains("This program"));
 
   t.Resize(30, 100);
   ASSERT_TRUE(t.PumpUntilFrame([&] { return Ready(t, "READY 100x30"); })) << t.Row(4);

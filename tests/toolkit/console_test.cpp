@@ -270,13 +270,10 @@ TEST(Console, FaultReportWaitsForAKeyAndEnds) {
   EXPECT_EQ(r.Text(4, 1, 31), "Hit any key to return to system");
 }
 
-TEST(Console, TooFewRowsIsIllegalFunctionCall) {
-  HeadlessOptions o;
-  o.max_rows = 25;
-  auto r = RunHeadless(
-      Script(), [](Machine& m) { m.console.SetScreenRows(43); }, o);
+TEST(Console, ARowCountThePcHasNoModeForIsIllegalFunctionCall) {
+  auto r = RunHeadless(Script(), [](Machine& m) { m.console.SetScreenRows(30); });
   EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
-  EXPECT_EQ(r.end.message.rfind("Illegal function call", 0), 0u);
+  EXPECT_EQ(r.end.message, "Illegal function call");
 }
 
 TEST(Console, PrinterFailureIsTheFaultOfItsStatus) {
