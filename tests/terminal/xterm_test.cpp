@@ -123,8 +123,9 @@ TEST(Xterm, AltSOpensTheMenuAndTheCalculatorPrints) {
   const pid_t xterm =
       Start({"xterm", "-geometry", "80x25", "-e", root.path() + "/corv310/cv3rc"}, env);
   // The window, then the keyboard focus on it (there is no window manager).
+  // A loaded machine (a parallel build) can take seconds to map the window.
   bool focused = false;
-  for (int i = 0; i < 50 && !focused; ++i) {
+  for (int i = 0; i < 200 && !focused; ++i) {
     focused = Xdotool(display, "search --class xterm windowfocus --sync") == 0;
     if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
