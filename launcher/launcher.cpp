@@ -138,11 +138,12 @@ constexpr std::string_view kCloseLine = "[ Close ]";
 constexpr int kListLayout = 3, kListVisible = 15;
 constexpr int kPatternWidth = 30;
 
-// A one-line message in a window of its own, held for two seconds.
+// A one-line message in a window of its own, held for two seconds. It can
+// echo a typed pattern and a host folder's name, so it is shown, not obeyed.
 void Message(Machine& m, std::string_view text) {
   const int top = CentredTop(3);
   DrawBox(m, top, 12, top + 2, 69, kFrameStyle, kFg, kBg, "");
-  PrintAt(m, top + 1, 0, kFg, kBg, text.substr(0, 54));
+  ShowAt(m, top + 1, 0, kFg, kBg, text.substr(0, 54));
   WaitSeconds(m, 2);
 }
 

@@ -139,12 +139,13 @@ struct FieldPlace {
 };
 
 // Writes text from column `column` of the row, cut at column 80 so a long
-// text never runs onto the next row.
+// text never runs onto the next row. The text is the user's (typed, pasted
+// or handed in), so it is shown, never obeyed.
 void WriteCut(Machine& m, int row, int column, std::string_view text) {
   if (column < 1 || column > Screen::kColumns) return;
   const auto room = static_cast<std::size_t>(Screen::kColumns - column + 1);
   m.console.Locate(row, column);
-  m.console.PrintText(text.substr(0, room));
+  m.console.ShowText(text.substr(0, room));
 }
 
 void Redraw(Machine& m, FieldPlace& place, const EditState& f) {

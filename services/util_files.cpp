@@ -294,8 +294,7 @@ class ListWindow {
     bool full = true;
     for (;;) {
       if (full) {
-        for (int i = 1; i <= v_; ++i)
-          PrintAt(m_, top_ + i, left_ + 1, text_, bg_, Form(o_ + i - 1));
+        for (int i = 1; i <= v_; ++i) ShowAt(m_, top_ + i, left_ + 1, text_, bg_, Form(o_ + i - 1));
       }
       FastPrint(m_, Form(l_), top_ + row_, left_ + 1, kHighlight);
       UpdateIndicator();

@@ -41,14 +41,29 @@ void BlockFor(Machine& m, std::int64_t ms) {
   m.pc.WaitInput(m.pc.clock.MonotonicMs() + std::max<std::int64_t>(1, ms), WaitKind::kInput);
 }
 
-void PrintAt(Machine& m, int row, int column, int foreground, int background,
+namespace {
+
+void PlaceAt(Machine& m, int row, int column, int foreground, int background,
              std::string_view text) {
   m.console.SetColor(foreground, background);
   const int half = static_cast<int>(text.size()) / 2;
   if (column == 0) column = Screen::kColumns / 2 - half;
   if (column < 0) column = -column - half;
   m.console.Locate(row, column);
+}
+
+}  // namespace
+
+void PrintAt(Machine& m, int row, int column, int foreground, int background,
+             std::string_view text) {
+  PlaceAt(m, row, column, foreground, background, text);
   m.console.PrintText(text);
+}
+
+void ShowAt(Machine& m, int row, int column, int foreground, int background,
+            std::string_view text) {
+  PlaceAt(m, row, column, foreground, background, text);
+  m.console.ShowText(text);
 }
 
 void ScrollRegion(Machine& m, int top, int left, int bottom, int right, int lines, int direction,

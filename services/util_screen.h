@@ -15,6 +15,9 @@ namespace cv3 {
 // a negative column centres it on column |column|.
 void PrintAt(Machine& m, int row, int column, int foreground, int background,
              std::string_view text);
+// PrintAt for outside text (a file name, a typed pattern, a file's line):
+// written with the console's show print, every byte its glyph.
+void ShowAt(Machine& m, int row, int column, int foreground, int background, std::string_view text);
 // Scrolls rows top-bottom, columns left-right by `lines`: up for direction 1,
 // down for -1. The freed rows take the attribute of the cell above and left
 // of the rectangle, and `text` is written into the freed row in it.

@@ -15,7 +15,6 @@
 #include "services/util_screen.h"
 #include "toolkit/box.h"
 #include "toolkit/textfile.h"
-#include "toolkit/video.h"
 
 namespace cv3 {
 
@@ -155,15 +154,10 @@ class Viewer {
     return text;
   }
 
-  // A text row is written into its cells, so every byte of the file shows as
-  // its glyph: a form feed, a bell or an escape in a description file is a
-  // character to read and never acts on the screen. The colours are the
-  // ones PrintAt would have set; the indicator that always follows sets
-  // them and places the cursor as the page's last PrintAt.
-  void ShowLine(int row, int n) {
-    m_.console.SetColor(fg_, bg_);
-    FastPrint(m_, Shown(n), row, left_ + 1, m_.console.TextAttribute());
-  }
+  // A file's line is outside text: every byte shows as its glyph, so a form
+  // feed, a bell or an escape in a description file is a character to read
+  // and never acts on the screen.
+  void ShowLine(int row, int n) { ShowAt(m_, row, left_ + 1, fg_, bg_, Shown(n)); }
 
   void LineForward() {
     ++first_;

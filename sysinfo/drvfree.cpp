@@ -145,7 +145,7 @@ void DriveScreen(Machine& m) {
     // The screen's own blank for this refusal: rows 2-21, columns 1-79.
     Wipe(m, 1, 22, 0, 80, kWorkBackground);
     DrawBox(m, 3, 12, 5, 69, 6, kTextForeground, kWorkBackground, "");
-    Center(m, "Drive " + k + ": is not available. Please try another drive.", 4);
+    CenterShown(m, "Drive " + k + ": is not available. Please try another drive.", 4);
     c.Pause(2);
     WipeWorkArea(m);
     MouseOn(m);
@@ -175,7 +175,7 @@ void DriveScreen(Machine& m) {
   if (label.empty()) {
     c.PrintLine(": drive ............. NO LABEL");
   } else {
-    c.PrintLine(": drive ............. " + label);
+    c.ShowLine(": drive ............. " + label);
   }
 
   DrawBox(m, 9, 29, 11, 52, 5, kTextForeground, kWorkBackground, "");

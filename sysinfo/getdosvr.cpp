@@ -160,7 +160,7 @@ void EnvironmentScreen(Machine& m) {
   // No paging: the console scrolls, so the last screenful stays.
   int n = 1;
   do {
-    c.PrintLine(ShownEntry(EnvironmentEntry(m, n)));
+    c.ShowLine(ShownEntry(EnvironmentEntry(m, n)));
     ++n;
   } while (!EnvironmentEntry(m, n).empty());
   DrawBox(m, 19, 25, 21, 56, 5, kTextForeground, kWorkBackground, "");

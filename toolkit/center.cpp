@@ -17,4 +17,11 @@ void Center(Machine& m, std::string_view text, int row) {
   m.console.PrintText(text);
 }
 
+void CenterShown(Machine& m, std::string_view text, int row) {
+  const int column = CenterColumn(text.size());
+  text = text.substr(0, Screen::kColumns);
+  m.console.Locate(row, column, 0);
+  m.console.ShowText(text);
+}
+
 }  // namespace cv3

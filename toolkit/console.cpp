@@ -140,6 +140,15 @@ void Console::PrintLine(std::string_view text) {
   NewLine();
 }
 
+void Console::ShowText(std::string_view text) {
+  for (const char c : text) PutGlyph(static_cast<std::uint8_t>(c));
+}
+
+void Console::ShowLine(std::string_view text) {
+  ShowText(text);
+  NewLine();
+}
+
 std::uint8_t Console::ReadScreenChar(int row, int column) const {
   return pc_.screen.Contains(row, column) ? pc_.screen.At(row, column).ch : 0;
 }

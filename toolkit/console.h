@@ -48,6 +48,12 @@ class Console {
   int CursorColumn() const { return wrap_pending_ ? Screen::kColumns + 1 : pc_.screen.cursor_col; }
   void PrintText(std::string_view text);
   void PrintLine(std::string_view text);
+  // The show print, for text from outside the program (host file names,
+  // disk labels, environment values, keys echoed back, a file's lines): as
+  // PrintText, but every byte is written as its glyph, so no control code in
+  // it acts on the screen, the cursor or the speaker.
+  void ShowText(std::string_view text);
+  void ShowLine(std::string_view text);
   void PrintNumber(std::int16_t value) { PrintText(NumberText(value) + " "); }
   void PrintNumber(std::int32_t value) { PrintText(NumberText(value) + " "); }
   void PrintNumber(float value) { PrintText(NumberText(value) + " "); }

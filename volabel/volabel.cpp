@@ -8,7 +8,6 @@
 #include "toolkit/center.h"
 #include "toolkit/colors.h"
 #include "toolkit/input.h"
-#include "toolkit/video.h"
 #include "toolkit/wipe.h"
 #include "volabel/radio.h"
 #include "volabel/setlabel.h"
@@ -19,26 +18,6 @@ namespace {
 // The inside of the question box, rows 5-8, columns 19-63: the screen's own
 // layout.
 void WipeQuestion(Machine& m) { Wipe(m, 4, 9, 18, 64, kWorkBackground); }
-
-// Centres a text that holds a typed key or a label read from a disk. Through
-// the cursor, a control code in it would act (a form feed clears the whole
-// screen, a home moves the text to row 1), so such codes are written as
-// their glyphs in place, as the screen shows any other character.
-void CenterShown(Machine& m, const std::string& text, int row) {
-  std::string plain = text;
-  for (char& ch : plain) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 32) ch = ' ';
-  }
-  Center(m, plain, row);
-  const int column = CenterColumn(text.size());
-  const int attribute = m.console.TextAttribute();
-  for (std::size_t i = 0; i < text.size() && i < 80; ++i) {
-    if (static_cast<unsigned char>(text[i]) < 32) {
-      FastPrint(m, text.substr(i, 1), row, column + static_cast<int>(i), attribute);
-    }
-  }
-}
 
 // Two seconds, or until a key, which stays waiting.
 void Hold(Machine& m) { m.console.Pause(2); }

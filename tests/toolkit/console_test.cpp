@@ -114,6 +114,39 @@ TEST(Console, ControlCodesActThroughTheCursor) {
   ASSERT_EQ(r.tones.size(), 1u);
 }
 
+TEST(Console, TheShowPrintWritesEveryByteAsItsGlyph) {
+  // Every code that PrintText obeys, and the ones it shows anyway.
+  std::string every;
+  for (int code = 0; code < 256; ++code) every.push_back(static_cast<char>(code));
+  auto r = RunHeadless(Script(), [&](Machine& m) {
+    Console& c = m.console;
+    c.SetColor(14, 1);
+    c.ClearScreen();
+    c.Locate(1, 1);
+    c.PrintText("bar");
+    c.Locate(3, 1);
+    c.ShowText(every);  // rows 3-6
+    EXPECT_EQ(c.CursorRow(), 6);
+    EXPECT_EQ(c.CursorColumn(), 17);
+    // As PrintText: wrapping at column 80, the last cell never scrolls, and
+    // the line's end scrolls.
+    c.Locate(25, 78);
+    c.ShowText("\x0c\x0b\x07");
+    c.Locate(24, 1);
+    c.ShowLine("\x0d\x0a");
+    c.ShowLine("x");
+  });
+  EXPECT_TRUE(r.tones.empty());  // the bell is a glyph too
+  // The last ShowLine scrolled the screen up one row; nothing cleared it.
+  for (int code = 0; code < 256; ++code) {
+    EXPECT_EQ(r.Char(2 + code / 80, 1 + code % 80), code) << code;
+    EXPECT_EQ(r.Attr(2 + code / 80, 1 + code % 80), 0x1E) << code;
+  }
+  EXPECT_EQ(r.Text(23, 1, 2), "\x0d\x0a");
+  EXPECT_EQ(r.Text(24, 1, 1), "x");
+  EXPECT_EQ(r.Text(24, 78, 3), "\x0c\x0b\x07");
+}
+
 TEST(Console, NumbersPrintWithTheirSignPositionAndABlank) {
   auto r = RunHeadless(Script(), [](Machine& m) {
     Console& c = m.console;
