@@ -21,7 +21,7 @@
 namespace {
 
 using cv3::BlockIo;
-using cv3::DiskError;
+using cv3::DriveResult;
 
 constexpr std::uint64_t kSector = 512;
 
@@ -32,9 +32,9 @@ class SparseIo final : public BlockIo {
 
   // The volume's own code takes no coverage: it is not under test, and most
   // of a run is spent in its reads.
-  __attribute__((no_sanitize("coverage"))) DiskError Read(std::uint64_t offset,
-                                                          std::span<std::uint8_t> data) override {
-    if (offset > size_ || data.size() > size_ - offset) return DiskError::kReadFault;
+  __attribute__((no_sanitize("coverage"))) DriveResult Read(std::uint64_t offset,
+                                                            std::span<std::uint8_t> data) override {
+    if (offset > size_ || data.size() > size_ - offset) return DriveResult::kReadFault;
     for (std::size_t done = 0; done < data.size();) {
       const std::uint64_t at = offset + done;
       const std::size_t n = std::min<std::size_t>(data.size() - done, kSector - at % kSector);
@@ -47,12 +47,12 @@ class SparseIo final : public BlockIo {
       }
       done += n;
     }
-    return DiskError::kNone;
+    return DriveResult::kOk;
   }
 
-  __attribute__((no_sanitize("coverage"))) DiskError Write(
+  __attribute__((no_sanitize("coverage"))) DriveResult Write(
       std::uint64_t offset, std::span<const std::uint8_t> data) override {
-    if (offset > size_ || data.size() > size_ - offset) return DiskError::kWriteFault;
+    if (offset > size_ || data.size() > size_ - offset) return DriveResult::kWriteFault;
     for (std::size_t done = 0; done < data.size();) {
       const std::uint64_t at = offset + done;
       const std::size_t n = std::min<std::size_t>(data.size() - done, kSector - at % kSector);
@@ -61,7 +61,7 @@ class SparseIo final : public BlockIo {
       written.insert(at / kSector);
       done += n;
     }
-    return DiskError::kNone;
+    return DriveResult::kOk;
   }
 
   std::array<std::uint8_t, kSector>& Sector(std::uint64_t n) { return sectors_[n]; }
@@ -102,7 +102,7 @@ void ReadFolders(BlockIo& io, const cv3::FatVolume& v) {
   constexpr std::uint64_t kLimit = 1 << 16;
   constexpr std::size_t kMostEntries = 16;
   std::vector<cv3::FatEntry> root;
-  if (cv3::ReadFatFolder(io, v, 0, root) != DiskError::kNone) {
+  if (cv3::ReadFatFolder(io, v, 0, root) != DriveResult::kOk) {
     FUZZ_CHECK(root.empty());
     return;
   }
@@ -112,10 +112,10 @@ void ReadFolders(BlockIo& io, const cv3::FatVolume& v) {
     if (e.attribute & cv3::kFatVolumeLabel) continue;
     if (e.attribute & cv3::kFatDirectory) {
       std::vector<cv3::FatEntry> sub;
-      if (cv3::ReadFatFolder(io, v, e.cluster, sub) != DiskError::kNone) FUZZ_CHECK(sub.empty());
+      if (cv3::ReadFatFolder(io, v, e.cluster, sub) != DriveResult::kOk) FUZZ_CHECK(sub.empty());
     } else {
       std::vector<std::uint8_t> bytes;
-      if (cv3::ReadFatFile(io, v, e, kLimit, bytes) == DiskError::kNone) {
+      if (cv3::ReadFatFile(io, v, e, kLimit, bytes) == DriveResult::kOk) {
         FUZZ_CHECK(bytes.size() == std::min<std::uint64_t>(e.size, kLimit));
       } else {
         FUZZ_CHECK(bytes.empty());
@@ -124,7 +124,7 @@ void ReadFolders(BlockIo& io, const cv3::FatVolume& v) {
     cv3::FatEntry found;
     cv3::FatFound where = cv3::FatFound::kNoPath;
     const std::string parts[] = {e.name};
-    if (cv3::FindFatEntry(io, v, parts, found, where) == DiskError::kNone)
+    if (cv3::FindFatEntry(io, v, parts, found, where) == DriveResult::kOk)
       FUZZ_CHECK(where == cv3::FatFound::kEntry);
   }
 }
@@ -132,17 +132,17 @@ void ReadFolders(BlockIo& io, const cv3::FatVolume& v) {
 // The reader and writer over a volume; what they must never do.
 void Exercise(BlockIo& io) {
   cv3::FatVolume v;
-  if (cv3::ReadFatVolume(io, v) != DiskError::kNone) return;
+  if (cv3::ReadFatVolume(io, v) != DriveResult::kOk) return;
   std::uint64_t free_clusters = 0;
-  if (cv3::CountFreeClusters(io, v, free_clusters) == DiskError::kNone)
+  if (cv3::CountFreeClusters(io, v, free_clusters) == DriveResult::kOk)
     FUZZ_CHECK(free_clusters <= v.cluster_count);
   ReadFolders(io, v);
   std::optional<std::string> label;
   cv3::ReadFatLabel(io, v, label);
   if (label) FUZZ_CHECK(label->size() == 11);
   // What is written reads back; a removal then runs on what was written.
-  if (cv3::WriteFatLabel(io, v, "FUZZ LABEL", cv3::DateTime{}) == cv3::kLabelDone) {
-    FUZZ_CHECK(cv3::ReadFatLabel(io, v, label) == DiskError::kNone && label == "FUZZ LABEL ");
+  if (cv3::WriteFatLabel(io, v, "FUZZ LABEL", cv3::DateTime{}) == cv3::DriveResult::kOk) {
+    FUZZ_CHECK(cv3::ReadFatLabel(io, v, label) == DriveResult::kOk && label == "FUZZ LABEL ");
     cv3::WriteFatLabel(io, v, "", cv3::DateTime{});
   }
 }
@@ -194,7 +194,7 @@ void Structured(unsigned type, const std::uint8_t* data, std::size_t size) {
     io.Sector(l.reserved + i / kSector)[i % kSector] = data[pos];
 
   cv3::FatVolume v;
-  const bool readable = cv3::ReadFatVolume(io, v) == DiskError::kNone;
+  const bool readable = cv3::ReadFatVolume(io, v) == DriveResult::kOk;
   Exercise(io);
   if (!readable) {
     FUZZ_CHECK(io.written.empty());

@@ -1,6 +1,7 @@
 #include "services/util_dos.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/pc/text.h"
 
@@ -25,7 +26,42 @@ std::string DosPathText(std::string_view path) {
   return AsciiUpper(path.substr(0, path.find('\0')));
 }
 
+// The one place where drive results become DOS codes.
+struct ResultCode {
+  DriveResult result;
+  std::int16_t code;
+};
+constexpr int kCriticalBase = 19;
+constexpr ResultCode kResultCodes[] = {
+    {DriveResult::kOk, 0},
+    {DriveResult::kRefused, -1},
+    {DriveResult::kFileNotFound, 2},
+    {DriveResult::kPathNotFound, 3},
+    {DriveResult::kInvalidDrive, 15},
+    {DriveResult::kNoMoreFiles, 18},
+    {DriveResult::kWriteProtected, kCriticalBase + 0},
+    {DriveResult::kNotReady, kCriticalBase + 2},
+    {DriveResult::kUnknownMedia, kCriticalBase + 7},
+    {DriveResult::kWriteFault, kCriticalBase + 10},
+    {DriveResult::kReadFault, kCriticalBase + 11},
+    {DriveResult::kGeneralFailure, kCriticalBase + 12},
+};
+
+// A row for every result, in the enumeration's order, so a result is its
+// row's index.
+constexpr bool RowsInOrder() {
+  for (std::size_t i = 0; i < std::size(kResultCodes); ++i) {
+    if (static_cast<std::size_t>(kResultCodes[i].result) != i) return false;
+  }
+  return std::size(kResultCodes) == static_cast<std::size_t>(DriveResult::kGeneralFailure) + 1;
+}
+static_assert(RowsInOrder());
+
 }  // namespace
+
+std::int16_t DosErrorCode(DriveResult result) {
+  return kResultCodes[static_cast<std::size_t>(result)].code;
+}
 
 FreeSpace FreeDiskSpace(Machine& m, int drive_number) {
   FreeSpace out;
@@ -35,7 +71,7 @@ FreeSpace FreeDiskSpace(Machine& m, int drive_number) {
   // answers zeros: the programs install no error handling around this
   // service, so there is no prompt, and their figures show 0.
   DiskGeometry g;
-  if (d->Geometry(g) != DiskError::kNone) g = {};
+  if (d->Geometry(g) != DriveResult::kOk) g = {};
   out.sectors_per_cluster = g.sectors_per_cluster;
   out.free_clusters = g.free_clusters;
   out.bytes_per_sector = g.bytes_per_sector;
@@ -47,7 +83,7 @@ std::uint8_t AllocationMediaByte(Machine& m, int drive_number) {
   const DosDrive* d = DriveOfNumber(m, drive_number);
   std::uint8_t media = 0;
   // An unreadable medium gives 0 as a missing drive does.
-  if (!d || d->MediaByte(media) != DiskError::kNone) return 0;
+  if (!d || d->MediaByte(media) != DriveResult::kOk) return 0;
   return media;
 }
 
@@ -156,8 +192,6 @@ void SplitWord(std::int16_t word, std::int16_t& high, std::int16_t& low) {
 
 void VolumeLabel(Machine& m, std::string_view drive, std::string& label, std::int16_t& length,
                  std::int16_t& error) {
-  constexpr std::int16_t kPathNotFoundCode = 3;
-  constexpr std::int16_t kNoMoreFiles = 18;
   length = 0;
   // The pattern's drive: the text's first character, unless the text is
   // empty or starts with "@" (drive number 0): then the current drive.
@@ -167,20 +201,21 @@ void VolumeLabel(Machine& m, std::string_view drive, std::string& label, std::in
                           ? m.drives.Drive(letter)
                           : nullptr;
   if (!d) {
-    error = kPathNotFoundCode;
+    error = DosErrorCode(DriveResult::kPathNotFound);
     return;
   }
   std::optional<std::string> found;
-  if (const DiskError e = d->ReadLabel(found); e != DiskError::kNone) {
-    error = DiskErrorCode(e);
+  if (const DriveResult r = d->ReadLabel(found); r != DriveResult::kOk) {
+    error = DosErrorCode(r);
     return;
   }
   if (!found) {
-    error = kNoMoreFiles;
+    error = DosErrorCode(DriveResult::kNoMoreFiles);
     return;
   }
+  // A buffer too short for the label is refused.
   if (label.size() < 11) {
-    error = -1;
+    error = DosErrorCode(DriveResult::kRefused);
     return;
   }
   // The search reports a label as a file name with a dot after the eighth

@@ -13,6 +13,11 @@ namespace cv3 {
 
 // ---- Platform services ----------------------------------------------------
 
+// The DOS code of what a drive operation came to, as the services give it
+// out: 0 done, -1 refused, 2 file not found, 3 path not found, 15 invalid
+// drive, 18 no more files, 19 + the critical-error code of a disk error.
+std::int16_t DosErrorCode(DriveResult result);
+
 // Free disk space (DOS function 36h) for a drive number with 1 = A and 0 =
 // the current drive. Counts are the true ones of the volume, not 16-bit:
 // a modern disk holds more than 65,535 clusters. An invalid drive gives

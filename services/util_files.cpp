@@ -156,7 +156,7 @@ bool HostSearch(Machine& m, const DosDrive& drive, const std::string& dir_path,
   const bool root = dir.host == drive.path;
   if (root && (search.mask & kAttrVolumeLabel)) {
     std::optional<std::string> label;
-    if (drive.ReadLabel(label) == DiskError::kNone && label && DosNameMatches(names, *label))
+    if (drive.ReadLabel(label) == DriveResult::kOk && label && DosNameMatches(names, *label))
       search.label = *label;
   }
   if (search.mask == kLabelOnly) return true;

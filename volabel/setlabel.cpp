@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "platform/disks/drive.h"
+#include "services/util_dos.h"
 
 namespace cv3 {
 namespace {
 
-constexpr std::int16_t kErrFileNotFound = 2;
-constexpr std::int16_t kErrPathNotFound = 3;
-constexpr std::int16_t kServiceFailed = -1;  // what a failed control block service gives
+// What a failed control block service gives.
+std::int16_t ServiceFailed() { return DosErrorCode(DriveResult::kRefused); }
 
 // The letter of a drive text as the control block and directory services
 // number it: the first character's code AND 1Fh, 1 = A and 0 the current
@@ -27,7 +27,7 @@ char DriveLetterOf(const Machine& m, std::string_view drive) {
 std::int16_t SetVolumeLabel(Machine& m, std::string_view drive, std::string_view new_label) {
   // Refused before anything on the disk is touched: these are the search's
   // wildcards, and a label made of them would match every entry.
-  if (new_label.find_first_of("?*") != std::string_view::npos) return kServiceFailed;
+  if (new_label.find_first_of("?*") != std::string_view::npos) return ServiceFailed();
 
   std::string buffer(80, ' ');
   std::int16_t length = 0;
@@ -57,7 +57,7 @@ void DriveDirectory(Machine& m, std::string_view drive, std::string& buffer, std
   std::string dir = letter != '\0' ? m.drives.CurrentDir(letter) : std::string();
   if (dir.empty()) {
     length = 0;
-    error = kInvalidDrive;
+    error = DosErrorCode(DriveResult::kInvalidDrive);
     return;
   }
   // DOS's result area holds 63 characters of path and its NUL; the leading
@@ -70,16 +70,16 @@ void DriveDirectory(Machine& m, std::string_view drive, std::string& buffer, std
 }
 
 std::int16_t EnterDirectory(Machine& m, std::string_view path) {
-  if (path.empty()) return kErrFileNotFound;
+  if (path.empty()) return DosErrorCode(DriveResult::kFileNotFound);
   path = path.substr(0, std::min(path.find('\0'), std::size_t{66}));
   // DOS reads the disk to find the directory, so a medium that cannot be
   // read is the critical error the hook turns into a code.
   const char letter = path.size() >= 2 && path[1] == ':' ? path[0] : m.drives.CurrentDrive();
   if (const DosDrive* d = m.drives.Drive(letter)) {
     std::uint8_t media = 0;
-    if (const DiskError e = d->MediaByte(media); e != DiskError::kNone) return DiskErrorCode(e);
+    if (const DriveResult r = d->MediaByte(media); r != DriveResult::kOk) return DosErrorCode(r);
   }
-  return m.drives.ChangeDir(path) ? 0 : kErrPathNotFound;
+  return m.drives.ChangeDir(path) ? 0 : DosErrorCode(DriveResult::kPathNotFound);
 }
 
 // Without a critical-error hook of the program here, the disk errors of the
@@ -88,22 +88,22 @@ std::int16_t EnterDirectory(Machine& m, std::string_view path) {
 // is shown.
 std::int16_t WriteLabelEntry(Machine& m, std::string_view drive, std::string_view name) {
   const char letter = DriveLetterOf(m, drive);
-  if (letter == '\0' || m.drives.Drive(letter) == nullptr) return kServiceFailed;
+  if (letter == '\0' || m.drives.Drive(letter) == nullptr) return ServiceFailed();
   // The drive finds its label entry and renames it, or creates one stamped
   // with the PC clock's date and time.
-  const std::int16_t code = m.drives.SetLabel(letter, name, m.pc.clock.Now());
-  return code == kInvalidDrive ? kServiceFailed : code;
+  const DriveResult r = m.drives.SetLabel(letter, name, m.pc.clock.Now());
+  return r == DriveResult::kInvalidDrive ? ServiceFailed() : DosErrorCode(r);
 }
 
 std::int16_t DeleteLabelEntry(Machine& m, std::string_view drive) {
   const char letter = DriveLetterOf(m, drive);
   const DosDrive* d = letter != '\0' ? m.drives.Drive(letter) : nullptr;
-  if (d == nullptr) return kServiceFailed;
+  if (d == nullptr) return ServiceFailed();
   std::optional<std::string> label;
-  if (const DiskError e = d->ReadLabel(label); e != DiskError::kNone) return DiskErrorCode(e);
+  if (const DriveResult r = d->ReadLabel(label); r != DriveResult::kOk) return DosErrorCode(r);
   if (!label) return 0;  // nothing to delete
-  const std::int16_t code = m.drives.SetLabel(letter, "", m.pc.clock.Now());
-  return code == kInvalidDrive ? kServiceFailed : code;
+  const DriveResult r = m.drives.SetLabel(letter, "", m.pc.clock.Now());
+  return r == DriveResult::kInvalidDrive ? ServiceFailed() : DosErrorCode(r);
 }
 
 }  // namespace cv3

@@ -199,7 +199,7 @@ DosPath DosDrives::Resolve(std::string_view dos_path, bool must_exist) const {
     FatEntry entry;
     FatFound found = FatFound::kNoPath;
     if (static_cast<const ImageDrive&>(drive).Find(parsed->parts, entry, found) !=
-            DiskError::kNone ||
+            DriveResult::kOk ||
         found == FatFound::kNoPath)
       return Error(kPathNotFound);
     if (found == FatFound::kLastMissing) return Error(kFileNotFound);
@@ -240,7 +240,7 @@ bool DosDrives::ChangeDir(std::string_view dos_path) {
     FatFound found = FatFound::kNoPath;
     if (!parsed->parts.empty() &&
         (static_cast<const ImageDrive&>(*parsed->drive).Find(parsed->parts, entry, found) !=
-             DiskError::kNone ||
+             DriveResult::kOk ||
          found != FatFound::kEntry || (entry.attribute & kAttrDirectory) == 0))
       return false;
   } else {
@@ -273,7 +273,7 @@ bool DosDrives::ReadImageFolder(std::string_view dos_path, std::vector<FatEntry>
   FatEntry entry;
   FatFound found = FatFound::kNoPath;
   return static_cast<const ImageDrive&>(*parsed->drive)
-                 .ReadFolder(parsed->parts, entries, entry, found) == DiskError::kNone &&
+                 .ReadFolder(parsed->parts, entries, entry, found) == DriveResult::kOk &&
          found == FatFound::kEntry && (entry.attribute & kAttrDirectory) != 0;
 }
 
@@ -285,19 +285,19 @@ DosDrives::ImageFileRead DosDrives::ReadImageFile(std::string_view dos_path, std
   if (parsed->drive->kind != DosDrive::Kind::kImage) return {};
   FatEntry entry;
   FatFound found = FatFound::kNoPath;
-  const DiskError e = static_cast<const ImageDrive&>(*parsed->drive)
-                          .ReadFile(parsed->parts, limit, bytes, entry, found);
+  const DriveResult e = static_cast<const ImageDrive&>(*parsed->drive)
+                            .ReadFile(parsed->parts, limit, bytes, entry, found);
   // A disk that cannot be read holds no path, as Resolve has it; a file
   // whose chain breaks is there but cannot be read.
   if (found == FatFound::kNoPath) return {std::string(kPathNotFound), false};
   if (found == FatFound::kLastMissing) return {std::string(kFileNotFound), false};
-  return {{}, e == DiskError::kNone && (entry.attribute & kAttrDirectory) == 0};
+  return {{}, e == DriveResult::kOk && (entry.attribute & kAttrDirectory) == 0};
 }
 
-std::int16_t DosDrives::SetLabel(char letter, std::string_view label, const DateTime& now) {
+DriveResult DosDrives::SetLabel(char letter, std::string_view label, const DateTime& now) {
   DosDrive* drive = MutableDrive(letter);
-  if (!drive) return kInvalidDrive;
-  if (drive->read_only) return DiskErrorCode(DiskError::kWriteProtected);
+  if (!drive) return DriveResult::kInvalidDrive;
+  if (drive->read_only) return DriveResult::kWriteProtected;
   return drive->WriteLabel(label, now, table_);
 }
 

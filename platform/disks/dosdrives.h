@@ -136,9 +136,9 @@ class DosDrives {
   bool ChangeDir(std::string_view dos_path);
 
   // Replaces, creates or (empty text) removes a drive's volume label, as its
-  // kind keeps it: kLabelDone, kLabelRefused, kInvalidDrive or a disk
-  // error's DiskErrorCode (a read-only drive is write-protected).
-  std::int16_t SetLabel(char letter, std::string_view label, const DateTime& now);
+  // kind keeps it: kOk, kRefused, kInvalidDrive or a disk error (a read-only
+  // drive is write-protected).
+  DriveResult SetLabel(char letter, std::string_view label, const DateTime& now);
 
   // The DOS file services on dir drives; on image drives and for paths that
   // do not resolve they fail. Writes on a read-only drive fail.

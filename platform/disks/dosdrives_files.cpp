@@ -95,7 +95,7 @@ std::optional<std::uint8_t> DosDrives::FileAttributes(std::string_view dos_path)
     FatEntry entry;
     FatFound found = FatFound::kNoPath;
     if (static_cast<const ImageDrive&>(*parsed->drive).Find(parsed->parts, entry, found) !=
-            DiskError::kNone ||
+            DriveResult::kOk ||
         found != FatFound::kEntry)
       return std::nullopt;
     return static_cast<std::uint8_t>(entry.attribute & 0x3F);

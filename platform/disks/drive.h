@@ -13,27 +13,24 @@
 
 namespace cv3 {
 
-// How a disk operation failed, as the DOS critical-error codes number it.
-enum class DiskError : std::int8_t {
-  kNone = -1,
-  kWriteProtected = 0,
-  kNotReady = 2,      // no medium: an image whose file or device is missing
-  kUnknownMedia = 7,  // no FAT boot sector
-  kWriteFault = 10,
-  kReadFault = 11,  // a short read or an I/O error
-  kGeneralFailure = 12,
+// What a drive operation came to: done, refused, a name that is not there,
+// or a disk error. One table in services turns it into the DOS code a
+// program sees (DosErrorCode in services/util_dos.h).
+enum class DriveResult : std::uint8_t {
+  kOk,
+  kRefused,       // a name the drive does not take, a root directory with no free entry
+  kFileNotFound,  // the last component of a path is not there
+  kPathNotFound,  // a folder on the way is not there, or is no folder
+  kInvalidDrive,  // no drive has that letter
+  kNoMoreFiles,   // a search found nothing
+  // The disk errors, as the DOS critical errors name them.
+  kWriteProtected,
+  kNotReady,      // no medium: an image whose file or device is missing
+  kUnknownMedia,  // no FAT boot sector
+  kWriteFault,
+  kReadFault,       // a short read or an I/O error
+  kGeneralFailure,  // stays last: the services' table has a row up to it
 };
-
-// The DOS code of a disk error: 19 + its critical-error code.
-constexpr std::int16_t DiskErrorCode(DiskError e) {
-  return static_cast<std::int16_t>(19 + static_cast<int>(e));
-}
-
-// Results of a label write: 0 done, kLabelRefused for a name no FAT driver
-// takes or a root directory with no free entry, else DiskErrorCode.
-inline constexpr std::int16_t kLabelDone = 0;
-inline constexpr std::int16_t kLabelRefused = -1;
-inline constexpr std::int16_t kInvalidDrive = 15;  // the DOS error "invalid drive"
 
 // A volume label the FAT drivers accept: 1 to 11 characters, no leading
 // blank, no control character and none of " * + , . / : ; < = > ? [ \ ] |.
@@ -69,15 +66,15 @@ class DosDrive {
   DosDrive& operator=(const DosDrive&) = delete;
 
   // Each call looks at the medium afresh: a diskette may have changed.
-  virtual DiskError Geometry(DiskGeometry& out) const = 0;
-  virtual DiskError MediaByte(std::uint8_t& media) const = 0;
+  virtual DriveResult Geometry(DiskGeometry& out) const = 0;
+  virtual DriveResult MediaByte(std::uint8_t& media) const = 0;
   // The label without its trailing blanks; nullopt when the disk has none.
-  virtual DiskError ReadLabel(std::optional<std::string>& label) const = 0;
+  virtual DriveResult ReadLabel(std::optional<std::string>& label) const = 0;
   // Replaces, creates or (with an empty text) removes the label. `label` is
   // at most 11 characters; a new label entry gets the time `now`. The drive
   // table keeps the labels of the drive kinds that have no disk of their own.
-  virtual std::int16_t WriteLabel(std::string_view label, const DateTime& now,
-                                  DriveTable& table) = 0;
+  virtual DriveResult WriteLabel(std::string_view label, const DateTime& now,
+                                 DriveTable& table) = 0;
 
   const char letter;  // 'A'-'Z'
   const Kind kind;

@@ -17,11 +17,11 @@ class DirDrive final : public DosDrive {
   // statvfs of the directory: 512 bytes a sector, the fragment size in
   // sectors a cluster, the volume's blocks and the blocks available to the
   // user, all as the host has them (a 2 TB disk shows 2 TB).
-  DiskError Geometry(DiskGeometry& out) const override;
+  DriveResult Geometry(DiskGeometry& out) const override;
   // F8h, a hard disk.
-  DiskError MediaByte(std::uint8_t& media) const override;
-  DiskError ReadLabel(std::optional<std::string>& label) const override;
-  std::int16_t WriteLabel(std::string_view label, const DateTime& now, DriveTable& table) override;
+  DriveResult MediaByte(std::uint8_t& media) const override;
+  DriveResult ReadLabel(std::optional<std::string>& label) const override;
+  DriveResult WriteLabel(std::string_view label, const DateTime& now, DriveTable& table) override;
 };
 
 }  // namespace cv3

@@ -24,20 +24,20 @@ class FileIo final : public BlockIo {
   FileIo(const FileIo&) = delete;
   FileIo& operator=(const FileIo&) = delete;
 
-  DiskError Read(std::uint64_t offset, std::span<std::uint8_t> data) override {
+  DriveResult Read(std::uint64_t offset, std::span<std::uint8_t> data) override {
     for (std::size_t done = 0; done < data.size();) {
       const ssize_t n =
           ::pread(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == ENOMEDIUM) return DiskError::kNotReady;  // a card pulled
-      if (n < 0) return errno == EIO ? DiskError::kReadFault : DiskError::kGeneralFailure;
-      if (n == 0) return DiskError::kReadFault;  // the image ends early
+      if (n < 0 && errno == ENOMEDIUM) return DriveResult::kNotReady;  // a card pulled
+      if (n < 0) return errno == EIO ? DriveResult::kReadFault : DriveResult::kGeneralFailure;
+      if (n == 0) return DriveResult::kReadFault;  // the image ends early
       done += static_cast<std::size_t>(n);
     }
-    return DiskError::kNone;
+    return DriveResult::kOk;
   }
 
-  DiskError Write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+  DriveResult Write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
     for (std::size_t done = 0; done < data.size();) {
       const ssize_t n =
           ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
@@ -45,16 +45,16 @@ class FileIo final : public BlockIo {
       if (n <= 0) return WriteError(n < 0 ? errno : ENOSPC);
       done += static_cast<std::size_t>(n);
     }
-    return DiskError::kNone;
+    return DriveResult::kOk;
   }
 
-  DiskError Flush() { return ::fsync(fd_) == 0 ? DiskError::kNone : WriteError(errno); }
+  DriveResult Flush() { return ::fsync(fd_) == 0 ? DriveResult::kOk : WriteError(errno); }
 
  private:
-  static DiskError WriteError(int err) {
-    if (err == EROFS || err == EACCES || err == EPERM) return DiskError::kWriteProtected;
-    if (err == EIO || err == ENOSPC) return DiskError::kWriteFault;
-    return DiskError::kGeneralFailure;
+  static DriveResult WriteError(int err) {
+    if (err == EROFS || err == EACCES || err == EPERM) return DriveResult::kWriteProtected;
+    if (err == EIO || err == ENOSPC) return DriveResult::kWriteFault;
+    return DriveResult::kGeneralFailure;
   }
   int fd_;
 };
@@ -76,7 +76,7 @@ bool BacksLoopDevice(const std::string& path) {
   return false;
 }
 
-DiskError OpenError(int err, bool write) {
+DriveResult OpenError(int err, bool write) {
   switch (err) {
     case ENOENT:
     case ENOTDIR:
@@ -84,49 +84,49 @@ DiskError OpenError(int err, bool write) {
     case ENXIO:
     case ENODEV:
     case EISDIR:
-      return DiskError::kNotReady;
+      return DriveResult::kNotReady;
     case EACCES:
     case EPERM:
     case EROFS:
     case EBUSY:  // a block device held by the kernel (mounted)
-      return write ? DiskError::kWriteProtected : DiskError::kGeneralFailure;
+      return write ? DriveResult::kWriteProtected : DriveResult::kGeneralFailure;
     case EIO:
-      return DiskError::kReadFault;
+      return DriveResult::kReadFault;
     default:
-      return DiskError::kGeneralFailure;
+      return DriveResult::kGeneralFailure;
   }
 }
 
 // Opens the image without blocking; only a regular file or a block device
 // will do (a FIFO or a terminal in its place is no disk).
-DiskError Open(const std::string& path, bool write, std::optional<FileIo>& io) {
+DriveResult Open(const std::string& path, bool write, std::optional<FileIo>& io) {
   const int fd =
       ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return OpenError(errno, write);
   io.emplace(fd);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return DiskError::kGeneralFailure;
+  if (::fstat(fd, &st) != 0) return DriveResult::kGeneralFailure;
   if (S_ISREG(st.st_mode)) {
     // A read-only image is a write-protected diskette, also for root, whom
     // the permission bits do not stop.
     if (write && ((st.st_mode & 0222) == 0 || BacksLoopDevice(path)))
-      return DiskError::kWriteProtected;
-    return DiskError::kNone;
+      return DriveResult::kWriteProtected;
+    return DriveResult::kOk;
   }
-  if (!S_ISBLK(st.st_mode)) return DiskError::kNotReady;
+  if (!S_ISBLK(st.st_mode)) return DriveResult::kNotReady;
   if (write) {
-    if (DeviceMounted(st.st_rdev)) return DiskError::kWriteProtected;
+    if (DeviceMounted(st.st_rdev)) return DriveResult::kWriteProtected;
     // O_EXCL on a block device fails while the kernel holds it (mounted, or
     // under a device mapper), which the mount table may not show.
     const int excl = ::open(path.c_str(), O_RDONLY | O_EXCL | O_NONBLOCK | O_CLOEXEC);
-    if (excl < 0) return errno == EBUSY ? DiskError::kWriteProtected : OpenError(errno, write);
+    if (excl < 0) return errno == EBUSY ? DriveResult::kWriteProtected : OpenError(errno, write);
     ::close(excl);
   }
-  return DiskError::kNone;
+  return DriveResult::kOk;
 }
 
-DiskError OpenVolume(const std::string& path, std::optional<FileIo>& io, FatVolume& v) {
-  if (const DiskError e = Open(path, false, io); e != DiskError::kNone) return e;
+DriveResult OpenVolume(const std::string& path, std::optional<FileIo>& io, FatVolume& v) {
+  if (const DriveResult e = Open(path, false, io); e != DriveResult::kOk) return e;
   return ReadFatVolume(*io, v);
 }
 
@@ -160,97 +160,99 @@ bool DeviceMounted(std::uint64_t rdev) {
   return false;
 }
 
-DiskError ImageDrive::Geometry(DiskGeometry& out) const {
+DriveResult ImageDrive::Geometry(DiskGeometry& out) const {
   out = {};
   std::optional<FileIo> io;
   FatVolume v;
-  if (const DiskError e = OpenVolume(path, io, v); e != DiskError::kNone) return e;
+  if (const DriveResult e = OpenVolume(path, io, v); e != DriveResult::kOk) return e;
   std::uint64_t free_clusters = 0;
-  if (const DiskError e = CountFreeClusters(*io, v, free_clusters); e != DiskError::kNone) return e;
+  if (const DriveResult e = CountFreeClusters(*io, v, free_clusters); e != DriveResult::kOk)
+    return e;
   out.bytes_per_sector = v.bytes_per_sector;
   out.sectors_per_cluster = v.sectors_per_cluster;
   out.total_clusters = v.cluster_count;
   out.free_clusters = free_clusters;
-  return DiskError::kNone;
+  return DriveResult::kOk;
 }
 
-DiskError ImageDrive::MediaByte(std::uint8_t& media) const {
+DriveResult ImageDrive::MediaByte(std::uint8_t& media) const {
   media = 0;
   std::optional<FileIo> io;
   FatVolume v;
-  if (const DiskError e = OpenVolume(path, io, v); e != DiskError::kNone) return e;
+  if (const DriveResult e = OpenVolume(path, io, v); e != DriveResult::kOk) return e;
   media = v.media;
-  return DiskError::kNone;
+  return DriveResult::kOk;
 }
 
-DiskError ImageDrive::ReadLabel(std::optional<std::string>& out) const {
+DriveResult ImageDrive::ReadLabel(std::optional<std::string>& out) const {
   out.reset();
   std::optional<FileIo> io;
   FatVolume v;
-  if (const DiskError e = OpenVolume(path, io, v); e != DiskError::kNone) return e;
+  if (const DriveResult e = OpenVolume(path, io, v); e != DriveResult::kOk) return e;
   std::optional<std::string> name;
-  if (const DiskError e = ReadFatLabel(*io, v, name); e != DiskError::kNone) return e;
+  if (const DriveResult e = ReadFatLabel(*io, v, name); e != DriveResult::kOk) return e;
   if (name) {
     while (!name->empty() && name->back() == ' ') name->pop_back();
     out = std::move(name);
   }
-  return DiskError::kNone;
+  return DriveResult::kOk;
 }
 
-std::int16_t ImageDrive::WriteLabel(std::string_view label, const DateTime& now, DriveTable&) {
-  if (read_only) return DiskErrorCode(DiskError::kWriteProtected);
+DriveResult ImageDrive::WriteLabel(std::string_view label, const DateTime& now, DriveTable&) {
+  if (read_only) return DriveResult::kWriteProtected;
   // Nothing is opened for a name that would be refused anyway.
-  if (!label.empty() && !LabelAcceptable(label)) return kLabelRefused;
+  if (!label.empty() && !LabelAcceptable(label)) return DriveResult::kRefused;
   std::optional<FileIo> io;
-  if (const DiskError e = Open(path, true, io); e != DiskError::kNone) return DiskErrorCode(e);
+  if (const DriveResult e = Open(path, true, io); e != DriveResult::kOk) return e;
   FatVolume v;
-  if (const DiskError e = ReadFatVolume(*io, v); e != DiskError::kNone) return DiskErrorCode(e);
-  const std::int16_t code = WriteFatLabel(*io, v, label, now);
-  if (code != kLabelDone) return code;
-  if (const DiskError e = io->Flush(); e != DiskError::kNone) return DiskErrorCode(e);
-  return kLabelDone;
+  if (const DriveResult e = ReadFatVolume(*io, v); e != DriveResult::kOk) return e;
+  const DriveResult code = WriteFatLabel(*io, v, label, now);
+  if (code != DriveResult::kOk) return code;
+  if (const DriveResult e = io->Flush(); e != DriveResult::kOk) return e;
+  return DriveResult::kOk;
 }
 
 namespace {
 
 // Opens the volume and walks the path on that one opening, so that what is
 // read next comes from the same disk as the entry found.
-DiskError OpenAndFind(const std::string& path, std::span<const std::string> parts,
-                      std::optional<FileIo>& io, FatVolume& v, FatEntry& entry, FatFound& found) {
+DriveResult OpenAndFind(const std::string& path, std::span<const std::string> parts,
+                        std::optional<FileIo>& io, FatVolume& v, FatEntry& entry, FatFound& found) {
   found = FatFound::kNoPath;
-  if (const DiskError e = OpenVolume(path, io, v); e != DiskError::kNone) return e;
+  if (const DriveResult e = OpenVolume(path, io, v); e != DriveResult::kOk) return e;
   return FindFatEntry(*io, v, parts, entry, found);
 }
 
 }  // namespace
 
-DiskError ImageDrive::Find(std::span<const std::string> parts, FatEntry& entry,
-                           FatFound& found) const {
+DriveResult ImageDrive::Find(std::span<const std::string> parts, FatEntry& entry,
+                             FatFound& found) const {
   std::optional<FileIo> io;
   FatVolume v;
   return OpenAndFind(path, parts, io, v, entry, found);
 }
 
-DiskError ImageDrive::ReadFolder(std::span<const std::string> parts, std::vector<FatEntry>& entries,
-                                 FatEntry& entry, FatFound& found) const {
+DriveResult ImageDrive::ReadFolder(std::span<const std::string> parts,
+                                   std::vector<FatEntry>& entries, FatEntry& entry,
+                                   FatFound& found) const {
   entries.clear();
   std::optional<FileIo> io;
   FatVolume v;
-  if (const DiskError e = OpenAndFind(path, parts, io, v, entry, found); e != DiskError::kNone)
+  if (const DriveResult e = OpenAndFind(path, parts, io, v, entry, found); e != DriveResult::kOk)
     return e;
-  if (found != FatFound::kEntry || (entry.attribute & kFatDirectory) == 0) return DiskError::kNone;
+  if (found != FatFound::kEntry || (entry.attribute & kFatDirectory) == 0) return DriveResult::kOk;
   return ReadFatFolder(*io, v, entry.cluster, entries);
 }
 
-DiskError ImageDrive::ReadFile(std::span<const std::string> parts, std::uint64_t limit,
-                               std::vector<std::uint8_t>& bytes, FatEntry& entry,
-                               FatFound& found) const {
+DriveResult ImageDrive::ReadFile(std::span<const std::string> parts, std::uint64_t limit,
+                                 std::vector<std::uint8_t>& bytes, FatEntry& entry,
+                                 FatFound& found) const {
   bytes.clear();
   std::optional<FileIo> io;
   FatVolume v;
-  if (const DiskError e = OpenAndFind(path, parts, io, v, entry, found); e != DiskError::kNone)
+  if (const DriveResult e = OpenAndFind(path, parts, io, v, entry, found); e != DriveResult::kOk)
     return e;
-  if (found != FatFound::kEntry || (entry.attribute & kFatDirectory) != 0) return DiskError::kNone;
+  if (found != FatFound::kEntry || (entry.attribute & kFatDirectory) != 0) return DriveResult::kOk;
   return ReadFatFile(*io, v, entry, limit, bytes);
 }
 

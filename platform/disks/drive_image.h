@@ -18,26 +18,26 @@ class ImageDrive final : public DosDrive {
   ImageDrive(char letter, std::string path, bool read_only)
       : DosDrive(letter, Kind::kImage, std::move(path), read_only) {}
 
-  DiskError Geometry(DiskGeometry& out) const override;
-  DiskError MediaByte(std::uint8_t& media) const override;
-  DiskError ReadLabel(std::optional<std::string>& label) const override;
+  DriveResult Geometry(DiskGeometry& out) const override;
+  DriveResult MediaByte(std::uint8_t& media) const override;
+  DriveResult ReadLabel(std::optional<std::string>& label) const override;
   // Writes the root-directory entry and the boot sector copies, then flushes.
   // A block device that is mounted, or that the user may not write, and an
   // image file without write permission are write-protected: the kernel's
   // cached copy of a mounted root directory would undo or corrupt the change.
-  std::int16_t WriteLabel(std::string_view label, const DateTime& now, DriveTable& table) override;
+  DriveResult WriteLabel(std::string_view label, const DateTime& now, DriveTable& table) override;
 
   // The folders and files, read through the FAT and never written. `parts`
   // are a path's components from the root (see FindFatEntry).
-  DiskError Find(std::span<const std::string> parts, FatEntry& entry, FatFound& found) const;
+  DriveResult Find(std::span<const std::string> parts, FatEntry& entry, FatFound& found) const;
   // The entries of the folder the components lead to, in the disk's order;
   // entries stay empty when they lead to no folder (found, entry say why).
-  DiskError ReadFolder(std::span<const std::string> parts, std::vector<FatEntry>& entries,
-                       FatEntry& entry, FatFound& found) const;
+  DriveResult ReadFolder(std::span<const std::string> parts, std::vector<FatEntry>& entries,
+                         FatEntry& entry, FatFound& found) const;
   // The bytes of the file the components lead to, at most `limit`; bytes
   // stay empty when they lead to no file.
-  DiskError ReadFile(std::span<const std::string> parts, std::uint64_t limit,
-                     std::vector<std::uint8_t>& bytes, FatEntry& entry, FatFound& found) const;
+  DriveResult ReadFile(std::span<const std::string> parts, std::uint64_t limit,
+                       std::vector<std::uint8_t>& bytes, FatEntry& entry, FatFound& found) const;
 };
 
 // Whether the mount table lists the block device with this device number.

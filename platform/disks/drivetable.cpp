@@ -155,8 +155,8 @@ bool CommitTemp(const std::string& temp, const std::string& path) {
   return true;
 }
 
-std::int16_t DriveTable::StoreLabel(char letter, std::string_view label) {
-  constexpr std::int16_t kFailed = DiskErrorCode(DiskError::kGeneralFailure);
+DriveResult DriveTable::StoreLabel(char letter, std::string_view label) {
+  constexpr DriveResult kFailed = DriveResult::kGeneralFailure;
   std::string text;
   if (in_use_) {
     std::optional<std::string> read = ReadRegularFile(file_);
@@ -179,7 +179,7 @@ std::int16_t DriveTable::StoreLabel(char letter, std::string_view label) {
   const std::optional<std::string> temp = WriteTempBeside(target, *out);
   if (!temp || !CommitTemp(*temp, target)) return kFailed;
   in_use_ = true;
-  return kLabelDone;
+  return DriveResult::kOk;
 }
 
 }  // namespace cv3

@@ -56,10 +56,10 @@ class DriveTable {
   DriveTable(std::string file, bool in_use, std::string default_text)
       : file_(std::move(file)), in_use_(in_use), default_text_(std::move(default_text)) {}
 
-  // Stores a drive's label on its line (empty: removes it): kLabelDone, or
-  // DiskErrorCode(kGeneralFailure) when the table cannot be read or written
-  // or no longer holds the drive.
-  std::int16_t StoreLabel(char letter, std::string_view label);
+  // Stores a drive's label on its line (empty: removes it): kOk, or
+  // kGeneralFailure when the table cannot be read or written or no longer
+  // holds the drive.
+  DriveResult StoreLabel(char letter, std::string_view label);
 
   const std::string& file() const { return file_; }
   bool in_use() const { return in_use_; }

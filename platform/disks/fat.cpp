@@ -42,7 +42,7 @@ class FatReader {
   }
 
   // The FAT entry of a cluster (2 .. count + 1).
-  DiskError Entry(std::uint32_t cluster, std::uint32_t& value) {
+  DriveResult Entry(std::uint32_t cluster, std::uint32_t& value) {
     const std::uint64_t at = v_.type == FatType::kFat12
                                  ? cluster * 3ull / 2
                                  : static_cast<std::uint64_t>(cluster) * Bits() / 8;
@@ -50,8 +50,8 @@ class FatReader {
     if (window_.empty() || at < window_at_ || at + width > window_at_ + window_.size()) {
       window_at_ = at / 512 * 512;
       window_.resize(std::min<std::uint64_t>(kWindow, fat_bytes_ - window_at_));
-      if (const DiskError e = io_.Read(v_.fat_offset + window_at_, window_);
-          e != DiskError::kNone) {
+      if (const DriveResult e = io_.Read(v_.fat_offset + window_at_, window_);
+          e != DriveResult::kOk) {
         window_.clear();
         return e;
       }
@@ -68,7 +68,7 @@ class FatReader {
         value = U32(p) & 0x0FFFFFFF;
         break;
     }
-    return DiskError::kNone;
+    return DriveResult::kOk;
   }
 
   // The entries from this value on end a chain.
@@ -94,8 +94,8 @@ class FatReader {
 // outside the volume (free, bad and reserved values are all outside it) or
 // one met before, which would make the walk go round for ever.
 template <typename Visit>
-DiskError WalkChain(BlockIo& io, const FatVolume& v, std::uint32_t first,
-                    std::uint64_t max_clusters, bool& damaged, Visit visit) {
+DriveResult WalkChain(BlockIo& io, const FatVolume& v, std::uint32_t first,
+                      std::uint64_t max_clusters, bool& damaged, Visit visit) {
   damaged = false;
   FatReader fat(io, v);
   std::unordered_set<std::uint32_t> seen;
@@ -103,16 +103,16 @@ DiskError WalkChain(BlockIo& io, const FatVolume& v, std::uint32_t first,
   for (std::uint64_t n = 0; n < max_clusters; ++n) {
     if (cluster < 2 || cluster > v.cluster_count + 1 || !seen.insert(cluster).second) {
       damaged = true;
-      return DiskError::kNone;
+      return DriveResult::kOk;
     }
     bool go_on = true;
-    if (const DiskError e = visit(cluster, go_on); e != DiskError::kNone || !go_on) return e;
+    if (const DriveResult e = visit(cluster, go_on); e != DriveResult::kOk || !go_on) return e;
     std::uint32_t next = 0;
-    if (const DiskError e = fat.Entry(cluster, next); e != DiskError::kNone) return e;
-    if (next >= fat.EndMark()) return DiskError::kNone;
+    if (const DriveResult e = fat.Entry(cluster, next); e != DriveResult::kOk) return e;
+    if (next >= fat.EndMark()) return DriveResult::kOk;
     cluster = next;
   }
-  return DiskError::kNone;
+  return DriveResult::kOk;
 }
 
 std::uint64_t ClusterOffset(const FatVolume& v, std::uint32_t cluster) {
@@ -124,8 +124,8 @@ std::uint64_t ClusterOffset(const FatVolume& v, std::uint32_t cluster) {
 // returns false to stop. A chain is followed within the largest directory
 // FAT allows; where it breaks, the walk ends and damaged is set.
 template <typename Visit>
-DiskError ForEachDirEntry(BlockIo& io, const FatVolume& v, std::uint32_t cluster, bool& damaged,
-                          Visit visit) {
+DriveResult ForEachDirEntry(BlockIo& io, const FatVolume& v, std::uint32_t cluster, bool& damaged,
+                            Visit visit) {
   damaged = false;
   auto scan = [&](std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i + kEntrySize <= bytes.size(); i += kEntrySize) {
@@ -135,9 +135,9 @@ DiskError ForEachDirEntry(BlockIo& io, const FatVolume& v, std::uint32_t cluster
   };
   if (cluster == 0 && v.type != FatType::kFat32) {
     std::vector<std::uint8_t> root(static_cast<std::size_t>(v.root_entries) * kEntrySize);
-    if (const DiskError e = io.Read(v.root_offset, root); e != DiskError::kNone) return e;
+    if (const DriveResult e = io.Read(v.root_offset, root); e != DriveResult::kOk) return e;
     scan(v.root_offset, root);
-    return DiskError::kNone;
+    return DriveResult::kOk;
   }
   const std::uint32_t cluster_bytes = v.ClusterBytes();
   const std::uint64_t max_clusters = std::max<std::uint64_t>(1, kMaxDirBytes / cluster_bytes);
@@ -145,17 +145,17 @@ DiskError ForEachDirEntry(BlockIo& io, const FatVolume& v, std::uint32_t cluster
   return WalkChain(io, v, cluster == 0 ? v.root_cluster : cluster, max_clusters, damaged,
                    [&](std::uint32_t c, bool& go_on) {
                      const std::uint64_t offset = ClusterOffset(v, c);
-                     if (const DiskError e = io.Read(offset, buffer); e != DiskError::kNone)
+                     if (const DriveResult e = io.Read(offset, buffer); e != DriveResult::kOk)
                        return e;
                      go_on = scan(offset, buffer);
-                     return DiskError::kNone;
+                     return DriveResult::kOk;
                    });
 }
 
 // The label services read what they can of a root: a damaged FAT32 root
 // chain ends the walk, as it did before folders were read.
 template <typename Visit>
-DiskError ForEachRootEntry(BlockIo& io, const FatVolume& v, Visit visit) {
+DriveResult ForEachRootEntry(BlockIo& io, const FatVolume& v, Visit visit) {
   bool damaged = false;
   return ForEachDirEntry(io, v, 0, damaged, visit);
 }
@@ -190,16 +190,16 @@ bool IsLabelEntry(const std::uint8_t* e) {
 
 }  // namespace
 
-DiskError MemoryIo::Read(std::uint64_t offset, std::span<std::uint8_t> data) {
-  if (offset > bytes.size() || data.size() > bytes.size() - offset) return DiskError::kReadFault;
+DriveResult MemoryIo::Read(std::uint64_t offset, std::span<std::uint8_t> data) {
+  if (offset > bytes.size() || data.size() > bytes.size() - offset) return DriveResult::kReadFault;
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), data.size(), data.begin());
-  return DiskError::kNone;
+  return DriveResult::kOk;
 }
 
-DiskError MemoryIo::Write(std::uint64_t offset, std::span<const std::uint8_t> data) {
-  if (offset > bytes.size() || data.size() > bytes.size() - offset) return DiskError::kWriteFault;
+DriveResult MemoryIo::Write(std::uint64_t offset, std::span<const std::uint8_t> data) {
+  if (offset > bytes.size() || data.size() > bytes.size() - offset) return DriveResult::kWriteFault;
   std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-  return DiskError::kNone;
+  return DriveResult::kOk;
 }
 
 std::optional<FatVolume> ParseBootSector(std::span<const std::uint8_t> s) {
@@ -259,29 +259,29 @@ std::optional<FatVolume> ParseBootSector(std::span<const std::uint8_t> s) {
   return v;
 }
 
-DiskError ReadFatVolume(BlockIo& io, FatVolume& volume) {
+DriveResult ReadFatVolume(BlockIo& io, FatVolume& volume) {
   std::array<std::uint8_t, 512> sector{};
-  if (const DiskError e = io.Read(0, sector); e != DiskError::kNone) return e;
+  if (const DriveResult e = io.Read(0, sector); e != DriveResult::kOk) return e;
   const std::optional<FatVolume> v = ParseBootSector(sector);
-  if (!v) return DiskError::kUnknownMedia;
+  if (!v) return DriveResult::kUnknownMedia;
   volume = *v;
-  return DiskError::kNone;
+  return DriveResult::kOk;
 }
 
-DiskError CountFreeClusters(BlockIo& io, const FatVolume& v, std::uint64_t& free_clusters) {
+DriveResult CountFreeClusters(BlockIo& io, const FatVolume& v, std::uint64_t& free_clusters) {
   free_clusters = 0;
   const std::uint64_t last = v.cluster_count + 1;
   if (v.type == FatType::kFat12) {
     // At most 4086 entries of 12 bits: one read.
     std::vector<std::uint8_t> fat((last + 1) * 3 / 2 + 1);
-    if (const DiskError e = io.Read(v.fat_offset, fat); e != DiskError::kNone) return e;
+    if (const DriveResult e = io.Read(v.fat_offset, fat); e != DriveResult::kOk) return e;
     std::uint64_t count = 0;
     for (std::uint64_t n = 2; n <= last; ++n) {
       const std::uint16_t pair = U16(&fat[n * 3 / 2]);
       count += ((n & 1) ? pair >> 4 : pair & 0xFFF) == 0;
     }
     free_clusters = count;
-    return DiskError::kNone;
+    return DriveResult::kOk;
   }
   const std::size_t width = v.type == FatType::kFat16 ? 2 : 4;
   std::vector<std::uint8_t> block(std::min<std::uint64_t>(kFatBlock, v.cluster_count * width));
@@ -289,7 +289,7 @@ DiskError CountFreeClusters(BlockIo& io, const FatVolume& v, std::uint64_t& free
   for (std::uint64_t first = 2; first <= last;) {
     const std::uint64_t n = std::min<std::uint64_t>(last - first + 1, kFatBlock / width);
     const std::span<std::uint8_t> bytes(block.data(), n * width);
-    if (const DiskError e = io.Read(v.fat_offset + first * width, bytes); e != DiskError::kNone)
+    if (const DriveResult e = io.Read(v.fat_offset + first * width, bytes); e != DriveResult::kOk)
       return e;
     if (width == 2) {
       for (std::uint64_t i = 0; i < n; ++i) count += U16(&bytes[i * 2]) == 0;
@@ -299,10 +299,10 @@ DiskError CountFreeClusters(BlockIo& io, const FatVolume& v, std::uint64_t& free
     first += n;
   }
   free_clusters = count;
-  return DiskError::kNone;
+  return DriveResult::kOk;
 }
 
-DiskError ReadFatLabel(BlockIo& io, const FatVolume& v, std::optional<std::string>& label) {
+DriveResult ReadFatLabel(BlockIo& io, const FatVolume& v, std::optional<std::string>& label) {
   label.reset();
   return ForEachRootEntry(io, v, [&](std::uint64_t, const std::uint8_t* e) {
     if (!IsLabelEntry(e)) return true;
@@ -311,11 +311,11 @@ DiskError ReadFatLabel(BlockIo& io, const FatVolume& v, std::optional<std::strin
   });
 }
 
-DiskError ReadFatFolder(BlockIo& io, const FatVolume& v, std::uint32_t cluster,
-                        std::vector<FatEntry>& entries) {
+DriveResult ReadFatFolder(BlockIo& io, const FatVolume& v, std::uint32_t cluster,
+                          std::vector<FatEntry>& entries) {
   entries.clear();
   bool damaged = false;
-  const DiskError e =
+  const DriveResult e =
       ForEachDirEntry(io, v, cluster, damaged, [&](std::uint64_t, const std::uint8_t* d) {
         if (d[0] == 0 || d[0] == kDeleted || (d[11] & 0x3F) == kAttrLongName) return true;
         FatEntry entry;
@@ -334,20 +334,20 @@ DiskError ReadFatFolder(BlockIo& io, const FatVolume& v, std::uint32_t cluster,
       });
   // A folder that cannot be read to its end is not given in part: the
   // entries behind the damage would be missing without a word.
-  if (e != DiskError::kNone || damaged) entries.clear();
-  if (e != DiskError::kNone) return e;
-  return damaged ? DiskError::kReadFault : DiskError::kNone;
+  if (e != DriveResult::kOk || damaged) entries.clear();
+  if (e != DriveResult::kOk) return e;
+  return damaged ? DriveResult::kReadFault : DriveResult::kOk;
 }
 
-DiskError FindFatEntry(BlockIo& io, const FatVolume& v, std::span<const std::string> parts,
-                       FatEntry& entry, FatFound& found) {
+DriveResult FindFatEntry(BlockIo& io, const FatVolume& v, std::span<const std::string> parts,
+                         FatEntry& entry, FatFound& found) {
   entry = FatEntry{};
   entry.attribute = kAttrDirectory;
   // A folder on the way that cannot be read leads nowhere.
   found = FatFound::kNoPath;
   std::vector<FatEntry> folder;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (const DiskError e = ReadFatFolder(io, v, entry.cluster, folder); e != DiskError::kNone)
+    if (const DriveResult e = ReadFatFolder(io, v, entry.cluster, folder); e != DriveResult::kOk)
       return e;
     const auto it = std::find_if(folder.begin(), folder.end(), [&](const FatEntry& f) {
       return (f.attribute & kAttrVolume) == 0 && SameIgnoringCase(f.name, parts[i]);
@@ -355,48 +355,48 @@ DiskError FindFatEntry(BlockIo& io, const FatVolume& v, std::span<const std::str
     const bool last = i + 1 == parts.size();
     if (it == folder.end()) {
       found = last ? FatFound::kLastMissing : FatFound::kNoPath;
-      return DiskError::kNone;
+      return DriveResult::kOk;
     }
     entry = std::move(*it);
     if (entry.attribute & kAttrDirectory) {
       // Only ".." names the root by cluster 0; a folder of its own there is
       // damage, not a second way to the root.
-      if (entry.cluster == 0) return DiskError::kReadFault;
+      if (entry.cluster == 0) return DriveResult::kReadFault;
     } else if (!last) {
-      return DiskError::kNone;
+      return DriveResult::kOk;
     }
   }
   found = FatFound::kEntry;
-  return DiskError::kNone;
+  return DriveResult::kOk;
 }
 
-DiskError ReadFatFile(BlockIo& io, const FatVolume& v, const FatEntry& file, std::uint64_t limit,
-                      std::vector<std::uint8_t>& bytes) {
+DriveResult ReadFatFile(BlockIo& io, const FatVolume& v, const FatEntry& file, std::uint64_t limit,
+                        std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   const std::uint64_t want = std::min<std::uint64_t>(file.size, limit);
-  if (want == 0) return DiskError::kNone;
+  if (want == 0) return DriveResult::kOk;
   const std::uint32_t cluster_bytes = v.ClusterBytes();
   // No chain on the volume holds more than its clusters: a larger size is
   // damage, found before the buffer is made.
-  if (want > v.cluster_count * cluster_bytes) return DiskError::kReadFault;
+  if (want > v.cluster_count * cluster_bytes) return DriveResult::kReadFault;
   bytes.resize(static_cast<std::size_t>(want));
   std::uint64_t done = 0;
   bool damaged = false;
-  const DiskError e =
+  const DriveResult e =
       WalkChain(io, v, file.cluster, (want + cluster_bytes - 1) / cluster_bytes, damaged,
                 [&](std::uint32_t c, bool& go_on) {
                   const std::uint64_t n = std::min<std::uint64_t>(cluster_bytes, want - done);
-                  const DiskError r =
+                  const DriveResult r =
                       io.Read(ClusterOffset(v, c), std::span<std::uint8_t>(bytes.data() + done, n));
                   done += n;
                   go_on = done < want;
                   return r;
                 });
-  if (e == DiskError::kNone && (damaged || done < want)) {
+  if (e == DriveResult::kOk && (damaged || done < want)) {
     bytes.clear();
-    return DiskError::kReadFault;  // a broken chain, or one shorter than the file
+    return DriveResult::kReadFault;  // a broken chain, or one shorter than the file
   }
-  if (e != DiskError::kNone) bytes.clear();
+  if (e != DriveResult::kOk) bytes.clear();
   return e;
 }
 
@@ -410,19 +410,20 @@ std::uint16_t DosTime(const DateTime& t) {
                                     (t.second & 63) / 2);
 }
 
-std::int16_t WriteFatLabel(BlockIo& io, const FatVolume& v, std::string_view label,
-                           const DateTime& now) {
-  if (!label.empty() && !LabelAcceptable(label)) return kLabelRefused;
+DriveResult WriteFatLabel(BlockIo& io, const FatVolume& v, std::string_view label,
+                          const DateTime& now) {
+  if (!label.empty() && !LabelAcceptable(label)) return DriveResult::kRefused;
   std::optional<std::uint64_t> label_at, free_at;
-  const DiskError scan = ForEachRootEntry(io, v, [&](std::uint64_t offset, const std::uint8_t* e) {
-    if ((e[0] == 0 || e[0] == kDeleted) && !free_at) free_at = offset;
-    if (IsLabelEntry(e)) {
-      label_at = offset;
-      return false;
-    }
-    return true;
-  });
-  if (scan != DiskError::kNone) return DiskErrorCode(scan);
+  const DriveResult scan =
+      ForEachRootEntry(io, v, [&](std::uint64_t offset, const std::uint8_t* e) {
+        if ((e[0] == 0 || e[0] == kDeleted) && !free_at) free_at = offset;
+        if (IsLabelEntry(e)) {
+          label_at = offset;
+          return false;
+        }
+        return true;
+      });
+  if (scan != DriveResult::kOk) return scan;
 
   std::array<std::uint8_t, 11> name{};
   std::fill(name.begin(), name.end(), ' ');
@@ -430,7 +431,7 @@ std::int16_t WriteFatLabel(BlockIo& io, const FatVolume& v, std::string_view lab
   std::array<std::uint8_t, 11> boot_name = name;
   if (label.empty()) std::copy(kNoName.begin(), kNoName.end(), boot_name.begin());
 
-  DiskError e = DiskError::kNone;
+  DriveResult e = DriveResult::kOk;
   if (label.empty()) {
     if (label_at) e = io.Write(*label_at, std::span<const std::uint8_t>(&kDeleted, 1));
   } else {
@@ -449,25 +450,25 @@ std::int16_t WriteFatLabel(BlockIo& io, const FatVolume& v, std::string_view lab
       entry[25] = static_cast<std::uint8_t>(date >> 8);
       e = io.Write(*free_at, entry);
     } else {
-      return kLabelRefused;  // the root directory is full
+      return DriveResult::kRefused;  // the root directory is full
     }
   }
-  if (e != DiskError::kNone) return DiskErrorCode(e);
+  if (e != DriveResult::kOk) return e;
 
   // The BPB copies, where the boot sector has the extended signature that
   // gives it a label field; the FAT32 backup only where it has one as well.
   if (v.label_field != 0) {
-    if (e = io.Write(v.label_field, boot_name); e != DiskError::kNone) return DiskErrorCode(e);
+    if (e = io.Write(v.label_field, boot_name); e != DriveResult::kOk) return e;
     if (v.backup_boot != 0) {
       const std::uint64_t backup = static_cast<std::uint64_t>(v.backup_boot) * v.bytes_per_sector;
       std::array<std::uint8_t, 1> signature{};
-      if (e = io.Read(backup + 0x42, signature); e != DiskError::kNone) return DiskErrorCode(e);
+      if (e = io.Read(backup + 0x42, signature); e != DriveResult::kOk) return e;
       if (signature[0] == 0x29 &&
-          (e = io.Write(backup + v.label_field, boot_name)) != DiskError::kNone)
-        return DiskErrorCode(e);
+          (e = io.Write(backup + v.label_field, boot_name)) != DriveResult::kOk)
+        return e;
     }
   }
-  return kLabelDone;
+  return DriveResult::kOk;
 }
 
 }  // namespace cv3

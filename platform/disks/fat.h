@@ -22,16 +22,16 @@ class BlockIo {
   virtual ~BlockIo() = default;
   // Reads or writes exactly data.size() bytes at offset; anything less is a
   // read (write) fault.
-  virtual DiskError Read(std::uint64_t offset, std::span<std::uint8_t> data) = 0;
-  virtual DiskError Write(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
+  virtual DriveResult Read(std::uint64_t offset, std::span<std::uint8_t> data) = 0;
+  virtual DriveResult Write(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
 };
 
 // A volume held in memory.
 class MemoryIo final : public BlockIo {
  public:
   explicit MemoryIo(std::vector<std::uint8_t> bytes) : bytes(std::move(bytes)) {}
-  DiskError Read(std::uint64_t offset, std::span<std::uint8_t> data) override;
-  DiskError Write(std::uint64_t offset, std::span<const std::uint8_t> data) override;
+  DriveResult Read(std::uint64_t offset, std::span<std::uint8_t> data) override;
+  DriveResult Write(std::uint64_t offset, std::span<const std::uint8_t> data) override;
   std::vector<std::uint8_t> bytes;
 };
 
@@ -61,25 +61,25 @@ struct FatVolume {
 std::optional<FatVolume> ParseBootSector(std::span<const std::uint8_t> sector);
 
 // Reads the boot sector: kUnknownMedia when it is not FAT.
-DiskError ReadFatVolume(BlockIo& io, FatVolume& volume);
+DriveResult ReadFatVolume(BlockIo& io, FatVolume& volume);
 
 // Counts the zero entries of the first FAT over clusters 2 .. count + 1. The
 // FAT32 FSInfo sector's count is only a hint and is not read.
-DiskError CountFreeClusters(BlockIo& io, const FatVolume& volume, std::uint64_t& free_clusters);
+DriveResult CountFreeClusters(BlockIo& io, const FatVolume& volume, std::uint64_t& free_clusters);
 
 // The 11 bytes of the first root-directory entry with attribute bit 3 set
 // that is not a long-name entry (a first byte 05h read as E5h); nullopt when
 // there is none.
-DiskError ReadFatLabel(BlockIo& io, const FatVolume& volume, std::optional<std::string>& label);
+DriveResult ReadFatLabel(BlockIo& io, const FatVolume& volume, std::optional<std::string>& label);
 
 // Writes every copy of the label a volume holds: the root-directory entry
 // (renamed in place, or created in the first free entry with the time `now`;
 // an empty label marks it deleted), the boot sector's BPB field ("NO NAME    "
-// for none) and, on FAT32, the backup boot sector's. Returns kLabelDone,
-// kLabelRefused (a name the FAT drivers refuse, no free root entry) or the
-// DiskErrorCode of a failed read or write.
-std::int16_t WriteFatLabel(BlockIo& io, const FatVolume& volume, std::string_view label,
-                           const DateTime& now);
+// for none) and, on FAT32, the backup boot sector's. Returns kOk, kRefused (a
+// name the FAT drivers refuse, no free root entry) or the disk error of a
+// failed read or write.
+DriveResult WriteFatLabel(BlockIo& io, const FatVolume& volume, std::string_view label,
+                          const DateTime& now);
 
 // The attribute bits the reader itself looks at.
 inline constexpr std::uint8_t kFatVolumeLabel = 0x08;
@@ -101,8 +101,8 @@ struct FatEntry {
 // first byte 00h ends the folder; volume-label entries are kept (their
 // attribute says what they are). A chain that breaks (a cluster out of the
 // volume, free or bad, one met twice) is a read fault, and gives no entries.
-DiskError ReadFatFolder(BlockIo& io, const FatVolume& volume, std::uint32_t cluster,
-                        std::vector<FatEntry>& entries);
+DriveResult ReadFatFolder(BlockIo& io, const FatVolume& volume, std::uint32_t cluster,
+                          std::vector<FatEntry>& entries);
 
 // Where a path of components leads from the root: to an entry, to a folder
 // that lacks the last component, or nowhere (an earlier one is missing or is
@@ -112,13 +112,13 @@ enum class FatFound { kEntry, kLastMissing, kNoPath };
 // Walks the components (no "." or "..": those are applied before) from the
 // root, matching names as DOS does (A-Z in either case) and passing over
 // volume labels. No components give the root itself: a folder of cluster 0.
-DiskError FindFatEntry(BlockIo& io, const FatVolume& volume, std::span<const std::string> parts,
-                       FatEntry& entry, FatFound& found);
+DriveResult FindFatEntry(BlockIo& io, const FatVolume& volume, std::span<const std::string> parts,
+                         FatEntry& entry, FatFound& found);
 
 // A file's bytes along its cluster chain: its size, or `limit` bytes when
 // that is less. A chain that ends before them or breaks is a read fault.
-DiskError ReadFatFile(BlockIo& io, const FatVolume& volume, const FatEntry& file,
-                      std::uint64_t limit, std::vector<std::uint8_t>& bytes);
+DriveResult ReadFatFile(BlockIo& io, const FatVolume& volume, const FatEntry& file,
+                        std::uint64_t limit, std::vector<std::uint8_t>& bytes);
 
 // The DOS date and time words of a directory entry.
 std::uint16_t DosDate(const DateTime& t);

@@ -317,10 +317,10 @@ TEST_F(DosDrivesTest, ADirLabelIsKeptOnItsTableLineAndEveryOtherByteStays) {
                            Step{"", "", ""}, Step{"a  b  c    ", " label=\"a  b  c\"", "a  b  c"},
                            Step{"ABCDEFGHIJK", " label=\"ABCDEFGHIJK\"", "ABCDEFGHIJK"}}) {
     SCOPED_TRACE(step.label);
-    ASSERT_EQ(drives.SetLabel('e', step.label, now), kLabelDone);
+    ASSERT_EQ(drives.SetLabel('e', step.label, now), DriveResult::kOk);
     EXPECT_EQ(ReadFile(table), head + e + step.line + tail);
     std::optional<std::string> label;
-    ASSERT_EQ(drives.Drive('E')->ReadLabel(label), DiskError::kNone);
+    ASSERT_EQ(drives.Drive('E')->ReadLabel(label), DriveResult::kOk);
     EXPECT_EQ(label.value_or(""), step.read);
     // A new start reads the same label from the table.
     DosDrives again(root_.native(), table.native(), "");
@@ -335,7 +335,7 @@ TEST_F(DosDrivesTest, ADirLabelIsKeptOnItsTableLineAndEveryOtherByteStays) {
   const std::string kept = ReadFile(table);
   for (const char* bad : {"A\nZ: dir /", "A\rB", "A.B", "*", " X", "TWELVE CHARS"}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(drives.SetLabel('E', bad, now), kLabelRefused);
+    EXPECT_EQ(drives.SetLabel('E', bad, now), DriveResult::kRefused);
   }
   EXPECT_EQ(ReadFile(table), kept);
   // No temporary file is left beside the table.
@@ -345,7 +345,7 @@ TEST_F(DosDrivesTest, ADirLabelIsKeptOnItsTableLineAndEveryOtherByteStays) {
 
 TEST_F(DosDrivesTest, TheFirstLabelWithoutATableWritesTheDefaultTable) {
   DosDrives drives = Default();
-  ASSERT_EQ(drives.SetLabel('D', "HOME DISK  ", {}), kLabelDone);
+  ASSERT_EQ(drives.SetLabel('D', "HOME DISK  ", {}), DriveResult::kOk);
   const fs::path table = root_ / "drives.cfg";
   EXPECT_EQ(ReadFile(table),
             "C: dir " + root_.native() + "\nD: dir " + home_.native() + " label=\"HOME DISK\"\n");
@@ -359,13 +359,13 @@ TEST_F(DosDrivesTest, TheFirstLabelWithoutATableWritesTheDefaultTable) {
   // A folder whose name would add a line of its own is never written.
   fs::remove(table);
   DosDrives odd(root_.native(), "", home_.native() + "\nZ: dir /");
-  EXPECT_EQ(odd.SetLabel('C', "X", {}), 31);
+  EXPECT_EQ(odd.SetLabel('C', "X", {}), DriveResult::kGeneralFailure);
   EXPECT_FALSE(fs::exists(table));
 
   // A table named by the setting is created where it is named.
   const fs::path named = base_ / "named.cfg";
   DosDrives by_name(root_.native(), named.native(), home_.native());
-  ASSERT_EQ(by_name.SetLabel('C', "SUITE", {}), kLabelDone);
+  ASSERT_EQ(by_name.SetLabel('C', "SUITE", {}), DriveResult::kOk);
   EXPECT_EQ(DosDrives(root_.native(), named.native(), "").Drive('C')->label, "SUITE");
 }
 
@@ -381,7 +381,7 @@ TEST_F(DosDrivesTest, ACrashBeforeTheRenameLeavesTheOldTable) {
   DosDrives drives(root_.native(), table.native(), "");
   EXPECT_EQ(drives.Drive('C')->label, "OLD");
   EXPECT_EQ(drives.Drive('C')->path, root_.native());
-  ASSERT_EQ(drives.SetLabel('C', "NEW", {}), kLabelDone);
+  ASSERT_EQ(drives.SetLabel('C', "NEW", {}), DriveResult::kOk);
   EXPECT_EQ(DosDrives(root_.native(), table.native(), "").Drive('C')->label, "NEW");
 }
 
@@ -391,7 +391,8 @@ TEST_F(DosDrivesTest, TheWriterWritesOnlyTheTableWhateverItsPathsSay) {
   WriteFile(table, "C: dir ../outside\nD: dir /\nE: dir ../root/../../outside/x label=../../y\n");
   const std::vector<std::string> outside = Listing(outside_);
   DosDrives drives(root_.native(), table.native(), "");
-  for (const char letter : {'C', 'D', 'E'}) ASSERT_EQ(drives.SetLabel(letter, "L", {}), kLabelDone);
+  for (const char letter : {'C', 'D', 'E'})
+    ASSERT_EQ(drives.SetLabel(letter, "L", {}), DriveResult::kOk);
   EXPECT_EQ(Listing(outside_), outside);
   EXPECT_EQ(Listing(base_ / "cfg"), std::vector<std::string>{"drives.cfg"});
 
@@ -399,7 +400,7 @@ TEST_F(DosDrivesTest, TheWriterWritesOnlyTheTableWhateverItsPathsSay) {
   fs::rename(table, base_ / "real.cfg");
   fs::create_symlink(base_ / "real.cfg", table);
   DosDrives linked(root_.native(), table.native(), "");
-  ASSERT_EQ(linked.SetLabel('D', "LINKED", {}), kLabelDone);
+  ASSERT_EQ(linked.SetLabel('D', "LINKED", {}), DriveResult::kOk);
   EXPECT_TRUE(fs::is_symlink(table));
   EXPECT_NE(ReadFile(base_ / "real.cfg").find("D: dir / label=\"LINKED\""), std::string::npos);
 }
@@ -410,8 +411,8 @@ TEST_F(DosDrivesTest, AReadOnlyDriveRefusesEveryWrite) {
   const std::string text = ReadFile(table);
   DosDrives drives(root_.native(), table.native(), "");
   EXPECT_TRUE(drives.Drive('C')->read_only);
-  EXPECT_EQ(drives.SetLabel('C', "NEW", {}), 19);
-  EXPECT_EQ(drives.SetLabel('C', "", {}), 19);
+  EXPECT_EQ(drives.SetLabel('C', "NEW", {}), DriveResult::kWriteProtected);
+  EXPECT_EQ(drives.SetLabel('C', "", {}), DriveResult::kWriteProtected);
   EXPECT_FALSE(drives.MakeDir("C:\\NEWDIR"));
   EXPECT_FALSE(drives.DeleteFile("C:\\CV3.CFG"));
   EXPECT_FALSE(drives.SetFileAttributes("C:\\CV3.CFG", kAttrReadOnly));
@@ -427,7 +428,7 @@ TEST_F(DosDrivesTest, ADirDriveIsTheHostVolumeAsAHardDisk) {
   const DosDrives drives = Default();
   const DosDrive* c = drives.Drive('C');
   DiskGeometry g;
-  ASSERT_EQ(c->Geometry(g), DiskError::kNone);
+  ASSERT_EQ(c->Geometry(g), DriveResult::kOk);
   struct statvfs st {};
   ASSERT_EQ(::statvfs(root_.c_str(), &st), 0);
   EXPECT_EQ(g.bytes_per_sector, 512u);
@@ -436,15 +437,15 @@ TEST_F(DosDrivesTest, ADirDriveIsTheHostVolumeAsAHardDisk) {
   EXPECT_GT(g.free_clusters, 0u);
   EXPECT_LE(g.free_clusters, g.total_clusters);
   std::uint8_t media = 0;
-  EXPECT_EQ(c->MediaByte(media), DiskError::kNone);
+  EXPECT_EQ(c->MediaByte(media), DriveResult::kOk);
   EXPECT_EQ(media, 0xF8);
   std::optional<std::string> label = "x";
-  EXPECT_EQ(c->ReadLabel(label), DiskError::kNone);
+  EXPECT_EQ(c->ReadLabel(label), DriveResult::kOk);
   EXPECT_EQ(label, std::nullopt);
 
   // A drive whose folder is gone has no medium.
   const DosDrives gone((base_ / "gone").native(), "", "");
-  EXPECT_EQ(gone.Drive('C')->Geometry(g), DiskError::kNotReady);
+  EXPECT_EQ(gone.Drive('C')->Geometry(g), DriveResult::kNotReady);
 }
 
 TEST_F(DosDrivesTest, AnImageDriveWithoutItsImageHasOnlyItsRoot) {

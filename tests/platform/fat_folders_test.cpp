@@ -227,7 +227,7 @@ class FatFolders : public ::testing::TestWithParam<FatKind> {
   }
   MemoryIo Load(FatVolume& v) const {
     MemoryIo io(ReadBytes(img_));
-    EXPECT_EQ(ReadFatVolume(io, v), DiskError::kNone);
+    EXPECT_EQ(ReadFatVolume(io, v), DriveResult::kOk);
     return io;
   }
 
@@ -258,11 +258,11 @@ TEST_P(FatFolders, FoldersAndFilesReadAsThePeersShowThem) {
     }
     FatEntry dir;
     FatFound found = FatFound::kNoPath;
-    ASSERT_EQ(FindFatEntry(io, v, parts, dir, found), DiskError::kNone);
+    ASSERT_EQ(FindFatEntry(io, v, parts, dir, found), DriveResult::kOk);
     ASSERT_EQ(found, FatFound::kEntry);
     EXPECT_NE(dir.attribute & kFatDirectory, 0);
     std::vector<FatEntry> entries;
-    ASSERT_EQ(ReadFatFolder(io, v, dir.cluster, entries), DiskError::kNone);
+    ASSERT_EQ(ReadFatFolder(io, v, dir.cluster, entries), DriveResult::kOk);
 
     std::vector<Listed> ours;
     for (const FatEntry& e : entries) {
@@ -278,7 +278,7 @@ TEST_P(FatFolders, FoldersAndFilesReadAsThePeersShowThem) {
       if (!(e.attribute & kFatDirectory)) {
         EXPECT_EQ(e.attribute, Mattrib(img_, path)) << path;
         std::vector<std::uint8_t> bytes;
-        ASSERT_EQ(ReadFatFile(io, v, e, 1 << 20, bytes), DiskError::kNone) << path;
+        ASSERT_EQ(ReadFatFile(io, v, e, 1 << 20, bytes), DriveResult::kOk) << path;
         EXPECT_EQ(bytes, Mtype(img_, path)) << path;
       }
     }
@@ -286,7 +286,7 @@ TEST_P(FatFolders, FoldersAndFilesReadAsThePeersShowThem) {
   }
 
   std::vector<FatEntry> root;
-  ASSERT_EQ(ReadFatFolder(io, v, 0, root), DiskError::kNone);
+  ASSERT_EQ(ReadFatFolder(io, v, 0, root), DriveResult::kOk);
   EXPECT_EQ(Named(root, "GONE.TXT"), nullptr);
   ASSERT_NE(Named(root, "LONGFI~1.TXT"), nullptr);
   EXPECT_EQ(Named(root, "HIDDEN.SYS")->attribute, 0x26);
@@ -295,7 +295,7 @@ TEST_P(FatFolders, FoldersAndFilesReadAsThePeersShowThem) {
   EXPECT_GT(Chain(io, v, Named(root, "BIG.BIN")->cluster).size(), 2u);
   // A caller's limit stops the read early.
   std::vector<std::uint8_t> head;
-  ASSERT_EQ(ReadFatFile(io, v, *Named(root, "BIG.BIN"), 100, head), DiskError::kNone);
+  ASSERT_EQ(ReadFatFile(io, v, *Named(root, "BIG.BIN"), 100, head), DriveResult::kOk);
   const std::vector<std::uint8_t> big = Random(20000, 7);
   EXPECT_EQ(head, std::vector<std::uint8_t>(big.begin(), big.begin() + 100));
 }
@@ -325,7 +325,7 @@ TEST_P(FatFolders, PathsWalkCaseBlindToTheirEntryOrSayWhereTheyStop) {
   for (const auto& c : cases) {
     FatEntry e;
     FatFound found = FatFound::kEntry;
-    ASSERT_EQ(FindFatEntry(io, v, c.parts, e, found), DiskError::kNone);
+    ASSERT_EQ(FindFatEntry(io, v, c.parts, e, found), DriveResult::kOk);
     EXPECT_EQ(found, c.found) << ::testing::PrintToString(c.parts);
     if (c.found == FatFound::kEntry) {
       EXPECT_EQ(e.name, c.name);
@@ -342,7 +342,7 @@ TEST_P(FatFolders, TheFirstByteOfANameMarksE5hDeletionAndTheEnd) {
   FatVolume v;
   MemoryIo io = Load(v);
   std::vector<FatEntry> root;
-  ASSERT_EQ(ReadFatFolder(io, v, 0, root), DiskError::kNone);
+  ASSERT_EQ(ReadFatFolder(io, v, 0, root), DriveResult::kOk);
   const auto offset_of = [&](std::string_view raw) {
     const auto at = std::search(io.bytes.begin(), io.bytes.end(), raw.begin(), raw.end());
     EXPECT_NE(at, io.bytes.end()) << raw;
@@ -350,7 +350,7 @@ TEST_P(FatFolders, TheFirstByteOfANameMarksE5hDeletionAndTheEnd) {
   };
   io.bytes[offset_of("ZERO    DAT")] = 0x05;
   std::vector<FatEntry> marked;
-  ASSERT_EQ(ReadFatFolder(io, v, 0, marked), DiskError::kNone);
+  ASSERT_EQ(ReadFatFolder(io, v, 0, marked), DriveResult::kOk);
   ASSERT_EQ(marked.size(), root.size());
   ASSERT_NE(Named(marked,
                   "\xE5"
@@ -362,11 +362,11 @@ TEST_P(FatFolders, TheFirstByteOfANameMarksE5hDeletionAndTheEnd) {
                          std::vector<std::string>{"\xE5"
                                                   "ero.dat"},
                          e, found),
-            DiskError::kNone);
+            DriveResult::kOk);
   EXPECT_EQ(found, FatFound::kEntry);
 
   io.bytes[offset_of("LOCKED  TXT")] = 0xE5;
-  ASSERT_EQ(ReadFatFolder(io, v, 0, marked), DiskError::kNone);
+  ASSERT_EQ(ReadFatFolder(io, v, 0, marked), DriveResult::kOk);
   EXPECT_EQ(marked.size(), root.size() - 1);
   EXPECT_EQ(Named(marked, "LOCKED.TXT"), nullptr);
   ASSERT_NE(Named(marked,
@@ -375,7 +375,7 @@ TEST_P(FatFolders, TheFirstByteOfANameMarksE5hDeletionAndTheEnd) {
             nullptr);
 
   io.bytes[offset_of("HIDDEN  SYS")] = 0x00;
-  ASSERT_EQ(ReadFatFolder(io, v, 0, marked), DiskError::kNone);
+  ASSERT_EQ(ReadFatFolder(io, v, 0, marked), DriveResult::kOk);
   EXPECT_EQ(Named(marked,
                   "\xE5"
                   "ERO.DAT"),
@@ -409,7 +409,7 @@ TEST_P(FatFolders, AFragmentedFileReadsAlongItsChain) {
   Put("D.BIN", Random(cluster * 3, 5));
   MemoryIo io = Load(v);
   std::vector<FatEntry> root;
-  ASSERT_EQ(ReadFatFolder(io, v, 0, root), DiskError::kNone);
+  ASSERT_EQ(ReadFatFolder(io, v, 0, root), DriveResult::kOk);
   bool fragmented = false;
   for (const char* name : {"A.BIN", "D.BIN"}) {
     const FatEntry* e = Named(root, name);
@@ -417,7 +417,7 @@ TEST_P(FatFolders, AFragmentedFileReadsAlongItsChain) {
     const std::vector<std::uint32_t> chain = Chain(io, v, e->cluster);
     for (std::size_t i = 1; i < chain.size(); ++i) fragmented |= chain[i] != chain[i - 1] + 1;
     std::vector<std::uint8_t> bytes;
-    ASSERT_EQ(ReadFatFile(io, v, *e, 1 << 20, bytes), DiskError::kNone);
+    ASSERT_EQ(ReadFatFile(io, v, *e, 1 << 20, bytes), DriveResult::kOk);
     EXPECT_EQ(bytes, Mtype(img_, name)) << name;
   }
   EXPECT_EQ(Mtype(img_, "A.BIN"), grown);
@@ -433,7 +433,7 @@ TEST_P(FatFolders, ABrokenChainIsAReadFault) {
   const MemoryIo clean = Load(v);
   std::vector<FatEntry> root;
   MemoryIo probe = clean;
-  ASSERT_EQ(ReadFatFolder(probe, v, 0, root), DiskError::kNone);
+  ASSERT_EQ(ReadFatFolder(probe, v, 0, root), DriveResult::kOk);
   const FatEntry big = *Named(root, "BIG.BIN");
   const FatEntry sub = *Named(root, "SUB");
   const std::vector<std::uint32_t> chain = Chain(clean, v, big.cluster);
@@ -458,18 +458,18 @@ TEST_P(FatFolders, ABrokenChainIsAReadFault) {
     MemoryIo io = clean;
     SetFat(io, v, d.at, d.value);
     std::vector<std::uint8_t> bytes = {1, 2, 3};
-    EXPECT_EQ(ReadFatFile(io, v, big, 1 << 20, bytes), DiskError::kReadFault);
+    EXPECT_EQ(ReadFatFile(io, v, big, 1 << 20, bytes), DriveResult::kReadFault);
     EXPECT_TRUE(bytes.empty());
     // A reader that wants only the first cluster's bytes never meets the
     // damage behind it.
-    EXPECT_EQ(ReadFatFile(io, v, big, 10, bytes), DiskError::kNone);
+    EXPECT_EQ(ReadFatFile(io, v, big, 10, bytes), DriveResult::kOk);
   }
   // A size larger than the volume is damage too, found before any buffer.
   FatEntry huge = big;
   huge.size = 0xFFFFFFFF;
   std::vector<std::uint8_t> bytes;
   MemoryIo io = clean;
-  EXPECT_EQ(ReadFatFile(io, v, huge, 0xFFFFFFFF, bytes), DiskError::kReadFault);
+  EXPECT_EQ(ReadFatFile(io, v, huge, 0xFFFFFFFF, bytes), DriveResult::kReadFault);
 
   // A folder whose chain loops or leaves the volume.
   for (const std::uint32_t value : {sub.cluster, last_cluster + 1, 0u}) {
@@ -479,7 +479,7 @@ TEST_P(FatFolders, ABrokenChainIsAReadFault) {
     if (value == 0) {
       // A free first cluster: the folder's one cluster is read, and its
       // end marker ends it before the FAT is asked again.
-      EXPECT_EQ(ReadFatFolder(broken, v, sub.cluster, entries), DiskError::kNone);
+      EXPECT_EQ(ReadFatFolder(broken, v, sub.cluster, entries), DriveResult::kOk);
       continue;
     }
     // The folder fills its cluster with entries, so the walk must go on.
@@ -489,12 +489,12 @@ TEST_P(FatFolders, ABrokenChainIsAReadFault) {
       std::copy_n("FILLER  TXT", 11, e);
       e[11] = 0x20;
     }
-    EXPECT_EQ(ReadFatFolder(broken, v, sub.cluster, entries), DiskError::kReadFault) << value;
+    EXPECT_EQ(ReadFatFolder(broken, v, sub.cluster, entries), DriveResult::kReadFault) << value;
     EXPECT_TRUE(entries.empty());  // not the part before the damage
     FatEntry found;
     FatFound where = FatFound::kEntry;
     EXPECT_EQ(FindFatEntry(broken, v, std::vector<std::string>{"SUB", "X"}, found, where),
-              DiskError::kReadFault);
+              DriveResult::kReadFault);
   }
 }
 
@@ -512,12 +512,12 @@ TEST_F(FatFolders, Fat32ClustersAboveSixtyFiveThousandUseTheHighWord) {
   FatVolume v;
   MemoryIo io = Load(v);
   std::vector<FatEntry> root;
-  ASSERT_EQ(ReadFatFolder(io, v, 0, root), DiskError::kNone);
+  ASSERT_EQ(ReadFatFolder(io, v, 0, root), DriveResult::kOk);
   const FatEntry* high = Named(root, "HIGH.BIN");
   ASSERT_NE(high, nullptr);
   EXPECT_GT(high->cluster, 0xFFFFu);
   std::vector<std::uint8_t> bytes;
-  ASSERT_EQ(ReadFatFile(io, v, *high, 1 << 20, bytes), DiskError::kNone);
+  ASSERT_EQ(ReadFatFile(io, v, *high, 1 << 20, bytes), DriveResult::kOk);
   EXPECT_EQ(bytes, text);
   EXPECT_EQ(bytes, Mtype(img_, "HIGH.BIN"));
 }
@@ -583,7 +583,7 @@ TEST_F(FatFolders, DrivesChangeIntoAnImagesFoldersAndResolveItsPaths) {
     FatVolume v;
     MemoryIo io = Load(v);
     std::vector<FatEntry> root_entries;
-    ASSERT_EQ(ReadFatFolder(io, v, 0, root_entries), DiskError::kNone);
+    ASSERT_EQ(ReadFatFolder(io, v, 0, root_entries), DriveResult::kOk);
     const std::vector<std::uint32_t> chain = Chain(io, v, Named(root_entries, "BIG.BIN")->cluster);
     SetFat(io, v, chain[1], chain[0]);
     const std::string_view raw = "SUB        ";

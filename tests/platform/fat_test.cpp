@@ -174,17 +174,17 @@ TEST_F(FatImages, GeometryMediaAndLabelAgreeWithThePeers) {
     const DosDrive* a = drives.Drive('A');
     ASSERT_NE(a, nullptr);
     DiskGeometry g;
-    ASSERT_EQ(a->Geometry(g), DiskError::kNone);
+    ASSERT_EQ(a->Geometry(g), DriveResult::kOk);
     EXPECT_EQ(g.total_clusters, peers.total);
     EXPECT_EQ(g.free_clusters, peers.total - peers.used);
     EXPECT_EQ(static_cast<int>(g.bytes_per_sector), peers.sector);
     EXPECT_EQ(static_cast<int>(g.sectors_per_cluster), peers.cluster);
     std::uint8_t media = 0;
-    ASSERT_EQ(a->MediaByte(media), DiskError::kNone);
+    ASSERT_EQ(a->MediaByte(media), DriveResult::kOk);
     EXPECT_EQ(media, c.media);
     EXPECT_EQ(media, peers.media);
     std::optional<std::string> label;
-    ASSERT_EQ(a->ReadLabel(label), DiskError::kNone);
+    ASSERT_EQ(a->ReadLabel(label), DriveResult::kOk);
     EXPECT_EQ(label.value_or(""), peers.mlabel);
     EXPECT_EQ(label.value_or(""), peers.blkid);
   }
@@ -217,7 +217,7 @@ TEST_F(FatImages, LabelChangesLeaveTheVolumeCleanAndEveryPeerAgrees) {
     for (const char* label :
          {"work disk  ", "ABCDEFGHIJK", "", "", "NEW        ", "X          ", "ABCDEFGH IJ", ""}) {
       SCOPED_TRACE(std::string("label '") + label + "'");
-      ASSERT_EQ(drives.SetLabel('A', label, now), kLabelDone);
+      ASSERT_EQ(drives.SetLabel('A', label, now), DriveResult::kOk);
       const std::string want = TrimRight(label);
       const PeerView peers = Peers(img);
       EXPECT_EQ(peers.mlabel, want);
@@ -225,7 +225,7 @@ TEST_F(FatImages, LabelChangesLeaveTheVolumeCleanAndEveryPeerAgrees) {
       EXPECT_EQ(peers.blkid_boot, want);
       EXPECT_EQ(peers.fatlabel, want);
       std::optional<std::string> read;
-      ASSERT_EQ(drives.Drive('A')->ReadLabel(read), DiskError::kNone);
+      ASSERT_EQ(drives.Drive('A')->ReadLabel(read), DriveResult::kOk);
       EXPECT_EQ(read.value_or(""), want);
       const std::vector<std::uint8_t> bytes = ReadBytes(img);
       if (std::string(t.name) == "fat32") {
@@ -251,13 +251,13 @@ TEST_F(FatImages, ANewLabelTakesTheFirstFreeEntryAndTheClock) {
   ASSERT_EQ(Sh({"mdel", "-i", img, "::GONE.TXT"}).status, 0);
   MemoryIo io(ReadBytes(img));
   FatVolume v;
-  ASSERT_EQ(ReadFatVolume(io, v), DiskError::kNone);
+  ASSERT_EQ(ReadFatVolume(io, v), DriveResult::kOk);
   ASSERT_EQ(io.bytes[v.root_offset], 0xE5);
   ASSERT_EQ(WriteFatLabel(io, v,
                           "\xE5"
                           "BC",
                           DateTime{2024, 3, 9, 14, 25, 42, 0}),
-            kLabelDone);
+            DriveResult::kOk);
   const std::uint8_t* e = &io.bytes[v.root_offset];
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(e + 1), 10), "BC        ");
   EXPECT_EQ(e[0], 0x05);  // a first byte E5h is stored as 05h
@@ -268,7 +268,7 @@ TEST_F(FatImages, ANewLabelTakesTheFirstFreeEntryAndTheClock) {
             "\xE5"
             "BC        ");
   std::optional<std::string> label;
-  ASSERT_EQ(ReadFatLabel(io, v, label), DiskError::kNone);
+  ASSERT_EQ(ReadFatLabel(io, v, label), DriveResult::kOk);
   EXPECT_EQ(label,
             "\xE5"
             "BC        ");
@@ -289,21 +289,21 @@ TEST_F(FatImages, RefusedNamesAndFullRootDirectoriesChangeNothing) {
   const std::vector<std::uint8_t> original = ReadBytes(img);
   MemoryIo io(original);
   FatVolume v;
-  ASSERT_EQ(ReadFatVolume(io, v), DiskError::kNone);
+  ASSERT_EQ(ReadFatVolume(io, v), DriveResult::kOk);
   for (const char* bad : {"A.B", "*", "WHAT?", "A\"B", "A/B", "A\\B", "A:B", "A;B", "A|B", "A+B",
                           "A,B", "A=B", "A<B", "A>B", "[AB]", "\tAB", " AB", "TWELVE CHARS"}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(WriteFatLabel(io, v, bad, {}), kLabelRefused);
+    EXPECT_EQ(WriteFatLabel(io, v, bad, {}), DriveResult::kRefused);
   }
   EXPECT_EQ(io.bytes, original);
 
   // 112 root entries, every one a file: no room for a label once OLD is gone.
-  ASSERT_EQ(WriteFatLabel(io, v, "", {}), kLabelDone);
+  ASSERT_EQ(WriteFatLabel(io, v, "", {}), DriveResult::kOk);
   for (std::uint32_t i = 0; i < v.root_entries; ++i) {
     FileEntry(&io.bytes[v.root_offset + i * 32], i);
   }
   const std::vector<std::uint8_t> full = io.bytes;
-  EXPECT_EQ(WriteFatLabel(io, v, "NEW", {}), kLabelRefused);
+  EXPECT_EQ(WriteFatLabel(io, v, "NEW", {}), DriveResult::kRefused);
   EXPECT_EQ(io.bytes, full);
 }
 
@@ -313,7 +313,7 @@ TEST_F(FatImages, AFat32RootChainThatLoopsOrLeavesTheVolumeEndsTheWalk) {
   ASSERT_EQ(Sh({"mkfs.fat", "-F", "32", "-s", "1", "-C", img, "34000"}).status, 0);
   MemoryIo io(ReadBytes(img));
   FatVolume v;
-  ASSERT_EQ(ReadFatVolume(io, v), DiskError::kNone);
+  ASSERT_EQ(ReadFatVolume(io, v), DriveResult::kOk);
   ASSERT_EQ(v.type, FatType::kFat32);
   const std::uint64_t root = v.data_offset + (v.root_cluster - 2) * v.ClusterBytes();
   for (std::uint32_t i = 0; i < v.ClusterBytes() / 32; ++i) {
@@ -324,9 +324,9 @@ TEST_F(FatImages, AFat32RootChainThatLoopsOrLeavesTheVolumeEndsTheWalk) {
     std::uint8_t* entry = &io.bytes[v.fat_offset + v.root_cluster * 4];
     for (int i = 0; i < 4; ++i) entry[i] = static_cast<std::uint8_t>(next >> (8 * i));
     std::optional<std::string> label = "unchanged";
-    EXPECT_EQ(ReadFatLabel(io, v, label), DiskError::kNone);
+    EXPECT_EQ(ReadFatLabel(io, v, label), DriveResult::kOk);
     EXPECT_EQ(label, std::nullopt);
-    EXPECT_EQ(WriteFatLabel(io, v, "NEW", {}), kLabelRefused);
+    EXPECT_EQ(WriteFatLabel(io, v, "NEW", {}), DriveResult::kRefused);
   }
 }
 
@@ -343,16 +343,16 @@ TEST_F(FatImages, DiskErrorsBecomeTheirCriticalErrorCodes) {
 
   struct Case {
     const char* image;
-    DiskError geometry;
-    DiskError label;
+    DriveResult geometry;
+    DriveResult label;
   };
   const Case cases[] = {
-      {"missing.img", DiskError::kNotReady, DiskError::kNotReady},
-      {"fifo.img", DiskError::kNotReady, DiskError::kNotReady},  // and no hang
-      {"folder.img", DiskError::kNotReady, DiskError::kNotReady},
-      {"text.img", DiskError::kUnknownMedia, DiskError::kUnknownMedia},
-      {"truncated.img", DiskError::kReadFault, DiskError::kReadFault},
-      {"short.img", DiskError::kReadFault, DiskError::kReadFault},
+      {"missing.img", DriveResult::kNotReady, DriveResult::kNotReady},
+      {"fifo.img", DriveResult::kNotReady, DriveResult::kNotReady},  // and no hang
+      {"folder.img", DriveResult::kNotReady, DriveResult::kNotReady},
+      {"text.img", DriveResult::kUnknownMedia, DriveResult::kUnknownMedia},
+      {"truncated.img", DriveResult::kReadFault, DriveResult::kReadFault},
+      {"short.img", DriveResult::kReadFault, DriveResult::kReadFault},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.image);
@@ -365,19 +365,17 @@ TEST_F(FatImages, DiskErrorsBecomeTheirCriticalErrorCodes) {
     EXPECT_EQ(g.total_clusters, 0u);
     std::optional<std::string> label;
     EXPECT_EQ(a->ReadLabel(label), c.label);
-    EXPECT_EQ(drives.SetLabel('A', "NEW", {}), DiskErrorCode(c.label));
+    EXPECT_EQ(drives.SetLabel('A', "NEW", {}), c.label);
   }
-  EXPECT_EQ(DiskErrorCode(DiskError::kNotReady), 21);
-  EXPECT_EQ(DiskErrorCode(DiskError::kUnknownMedia), 26);
-  EXPECT_EQ(DiskErrorCode(DiskError::kReadFault), 30);
+  // Their DOS codes (21, 26, 30) are the services' table's: util_dos_test.
 
   // Write-protected: an image without write permission, and a drive marked ro.
   fs::permissions(good, fs::perms::owner_read | fs::perms::group_read);
-  EXPECT_EQ(Drives(good).SetLabel('A', "NEW", {}), 19);
+  EXPECT_EQ(Drives(good).SetLabel('A', "NEW", {}), DriveResult::kWriteProtected);
   fs::permissions(good, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(Drives(good, " ro").SetLabel('A', "NEW", {}), 19);
+  EXPECT_EQ(Drives(good, " ro").SetLabel('A', "NEW", {}), DriveResult::kWriteProtected);
   EXPECT_EQ(ReadBytes(good), bytes);
-  EXPECT_EQ(Drives(good).SetLabel('Q', "NEW", {}), kInvalidDrive);
+  EXPECT_EQ(Drives(good).SetLabel('Q', "NEW", {}), DriveResult::kInvalidDrive);
 }
 
 // The reader must stand any bytes: a boot sector whose fields are each
@@ -457,10 +455,10 @@ TEST_F(FatImages, ThreeHundredRandomChangesOnEachTypeStayCleanForThePeers) {
                      : (current.empty() ? created : renamed))++;
       SCOPED_TRACE(i);
       SCOPED_TRACE("'" + label + "'");
-      ASSERT_EQ(drives.SetLabel('A', label, {}), kLabelDone);
+      ASSERT_EQ(drives.SetLabel('A', label, {}), DriveResult::kOk);
       current = TrimRight(label);
       std::optional<std::string> read;
-      ASSERT_EQ(drives.Drive('A')->ReadLabel(read), DiskError::kNone);
+      ASSERT_EQ(drives.Drive('A')->ReadLabel(read), DriveResult::kOk);
       ASSERT_EQ(read.value_or(""), current);
       if (i % 25 == 0) {
         const PeerView peers = Peers(img);
@@ -503,15 +501,15 @@ TEST_F(FatImages, ABlockDeviceIsWrittenOnlyWhileNothingHasItMounted) {
 
   DosDrives drives = Drives(fat.path);
   DiskGeometry g;
-  ASSERT_EQ(drives.Drive('A')->Geometry(g), DiskError::kNone);
+  ASSERT_EQ(drives.Drive('A')->Geometry(g), DriveResult::kOk);
   EXPECT_EQ(g.total_clusters, 2847u);
-  ASSERT_EQ(drives.SetLabel('A', "LOOP DISK", {}), kLabelDone);
+  ASSERT_EQ(drives.SetLabel('A', "LOOP DISK", {}), DriveResult::kOk);
   EXPECT_EQ(TrimRight(Sh({"blkid", "-p", "-o", "value", "-s", "LABEL", fat.path}).out),
             "LOOP DISK");
   const ToolRun fsck = Sh({"fsck.fat", "-n", fat.path});
   EXPECT_EQ(fsck.status, 0) << fsck.out;
   // The file behind the device is not written past the kernel either.
-  EXPECT_EQ(Drives(img).SetLabel('A', "FILE", {}), 19);
+  EXPECT_EQ(Drives(img).SetLabel('A', "FILE", {}), DriveResult::kWriteProtected);
 
   // A mounted device is refused before anything on it is read.
   const fs::path other = dir_ / "ext.img";
@@ -522,14 +520,15 @@ TEST_F(FatImages, ABlockDeviceIsWrittenOnlyWhileNothingHasItMounted) {
   ASSERT_EQ(attach2.status, 0) << attach2.out;
   ext.path = TrimRight(attach2.out);
   DosDrives ext_drives = Drives(ext.path);
-  EXPECT_EQ(ext_drives.SetLabel('A', "X", {}), 26);  // unmounted: read, and not FAT
+  EXPECT_EQ(ext_drives.SetLabel('A', "X", {}),
+            DriveResult::kUnknownMedia);  // unmounted: read, and not FAT
   fs::create_directory(dir_ / "mnt");
   const ToolRun mount = Sh({"mount", ext.path, dir_ / "mnt"});
   if (mount.status != 0) GTEST_SKIP() << "the loop device cannot be mounted here: " << mount.out;
   ext.mount_point = dir_ / "mnt";
   const std::vector<std::uint8_t> before = ReadHead(ext.path, 65536);
-  EXPECT_EQ(ext_drives.SetLabel('A', "X", {}), 19);
-  EXPECT_EQ(ext_drives.SetLabel('A', "", {}), 19);
+  EXPECT_EQ(ext_drives.SetLabel('A', "X", {}), DriveResult::kWriteProtected);
+  EXPECT_EQ(ext_drives.SetLabel('A', "", {}), DriveResult::kWriteProtected);
   EXPECT_EQ(ReadHead(ext.path, 65536), before);
 }
 

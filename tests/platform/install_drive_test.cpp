@@ -42,7 +42,7 @@ TEST_F(InstallDrive, SIsTheInstallFolderAndRefusesEveryWrite) {
   EXPECT_EQ(drives.Resolve("S:\\CORV310\\CV310", true).host,
             (base_ / "install/corv310/cv310").native());
 
-  EXPECT_EQ(drives.SetLabel('S', "MINE", DateTime{}), DiskErrorCode(DiskError::kWriteProtected));
+  EXPECT_EQ(drives.SetLabel('S', "MINE", DateTime{}), DriveResult::kWriteProtected);
   EXPECT_FALSE(drives.MakeDir("S:\\NEW"));
   EXPECT_FALSE(drives.DeleteFile("S:\\CORV310\\CV310"));
   EXPECT_TRUE(fs::exists(base_ / "install/corv310/cv310"));
@@ -53,7 +53,7 @@ TEST_F(InstallDrive, SIsTheInstallFolderAndRefusesEveryWrite) {
 
 TEST_F(InstallDrive, AFirstLabelOnCWritesATableThatKeepsSReadOnly) {
   DosDrives drives = Drives();
-  ASSERT_EQ(drives.SetLabel('C', "WORK", DateTime{}), kLabelDone);
+  ASSERT_EQ(drives.SetLabel('C', "WORK", DateTime{}), DriveResult::kOk);
   std::ifstream in(base_ / "user/drives.cfg");
   std::ostringstream text;
   text << in.rdbuf();

@@ -191,6 +191,29 @@ TEST_F(DosServices, VolumeLabelReadsEveryLabelWithoutTheDot) {
   });
 }
 
+// Each drive result has the DOS code the programs read; the disk errors are
+// 19 + their critical-error codes.
+TEST(DosErrorCode, EveryDriveResultHasItsDosCode) {
+  const struct {
+    DriveResult result;
+    std::int16_t code;
+  } cases[] = {
+      {DriveResult::kOk, 0},
+      {DriveResult::kRefused, -1},
+      {DriveResult::kFileNotFound, 2},
+      {DriveResult::kPathNotFound, 3},
+      {DriveResult::kInvalidDrive, 15},
+      {DriveResult::kNoMoreFiles, 18},
+      {DriveResult::kWriteProtected, 19},
+      {DriveResult::kNotReady, 21},
+      {DriveResult::kUnknownMedia, 26},
+      {DriveResult::kWriteFault, 29},
+      {DriveResult::kReadFault, 30},
+      {DriveResult::kGeneralFailure, 31},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DosErrorCode(c.result), c.code) << c.code;
+}
+
 TEST_F(DosServices, BitTexts) {
   EXPECT_EQ(BitText(-1), std::string(16, '1'));
   EXPECT_EQ(BitText(0), std::string(16, '0'));
