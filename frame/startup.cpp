@@ -70,11 +70,11 @@ Switches StartUp(Machine& m, std::string_view bar_text, const std::function<void
 }
 
 std::string ReadInstallDrive(Machine& m) {
-  std::ifstream in = OpenTextFile(m, kConfigFile, kFileNotFound);
+  const std::unique_ptr<std::istream> in = OpenTextFile(m, kConfigFile, kFileNotFound);
   // The first line is read before the end of the file is looked at, so an
   // empty file is the end-of-file fault.
   std::string line;
-  if (!std::getline(in, line)) m.console.Fault("Input past end of file", kConfigFile);
+  if (!std::getline(*in, line)) m.console.Fault("Input past end of file", kConfigFile);
   // A line ends at CR LF, at LF, or at a CR alone, as DOS text files have it.
   if (const auto cr = line.find('\r'); cr != std::string::npos) line.erase(cr);
   return line;

@@ -109,8 +109,8 @@ void ReadFolders(BlockIo& io, const cv3::FatVolume& v) {
   for (std::size_t i = 0; i < root.size() && i < kMostEntries; ++i) {
     const cv3::FatEntry& e = root[i];
     FUZZ_CHECK(e.name.size() <= 12 && (e.attribute & 0xC0) == 0);
-    if (e.attribute & cv3::kFatVolumeLabel) continue;
-    if (e.attribute & cv3::kFatDirectory) {
+    if (e.attribute & cv3::kAttrVolumeLabel) continue;
+    if (e.attribute & cv3::kAttrDirectory) {
       std::vector<cv3::FatEntry> sub;
       if (cv3::ReadFatFolder(io, v, e.cluster, sub) != DriveResult::kOk) FUZZ_CHECK(sub.empty());
     } else {

@@ -151,10 +151,7 @@ void Message(Machine& m, std::string_view text) {
 // viewer ends the program on a file it cannot open, which a list the user
 // browses must not do.
 bool Readable(Machine& m, const std::string& dos_path) {
-  const int fd = TryOpenRegularFile(m, dos_path);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return TryOpenRegularFile(m, dos_path) != nullptr;
 }
 
 // The folder part of a pattern, and the rest.

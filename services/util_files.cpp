@@ -2,12 +2,8 @@
 // shared utility module.
 #include "services/util_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
-#include <ctime>
-#include <filesystem>
 #include <optional>
 
 #include "platform/pc/text.h"
@@ -19,8 +15,6 @@
 namespace cv3 {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // ---- The find area ------------------------------------------------------------
 
@@ -55,21 +49,6 @@ bool HasDosName(std::string_view name) {
   return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string::npos;
 }
 
-// The DOS time and date words of a host time, in local time. The date word
-// counts years from 1980 in 7 bits: earlier years show as 1980, later ones
-// as 2107.
-void DosTimeDate(std::time_t t, std::uint16_t& time_word, std::uint16_t& date_word) {
-  std::tm tm{};
-  if (::localtime_r(&t, &tm) == nullptr) {
-    time_word = 0;
-    date_word = 1 << 5 | 1;  // 1-01-1980
-    return;
-  }
-  const int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
-  time_word = static_cast<std::uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | (tm.tm_sec / 2));
-  date_word = static_cast<std::uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-}
-
 void FillWords(std::string& record, std::uint8_t attribute, std::uint16_t time_word,
                std::uint16_t date_word, std::uint64_t size, std::string_view name) {
   record[kAttributeAt] = static_cast<char>(attribute);
@@ -80,13 +59,6 @@ void FillWords(std::string& record, std::uint8_t attribute, std::uint16_t time_w
           4);
   std::fill(record.begin() + kNameAt, record.end(), '\0');
   std::copy(name.begin(), name.end(), record.begin() + kNameAt);
-}
-
-void FillEntry(std::string& record, std::uint8_t attribute, std::time_t mtime, std::uint64_t size,
-               std::string_view name) {
-  std::uint16_t time_word = 0, date_word = 0;
-  DosTimeDate(mtime, time_word, date_word);
-  FillWords(record, attribute, time_word, date_word, size, name);
 }
 
 // Whether DOS gives out an entry with these attributes to a search with
@@ -107,94 +79,42 @@ std::string LabelEntryName(const std::string& label) {
 // Writes the entry at the search's index (and moves the index on) into the
 // record; false when the search has given out everything.
 bool NextEntry(Machine& m, const DirSearch& search, std::string& record) {
-  std::uint32_t next = GetWord(record, kNextAt, 4);
-  const std::size_t label_entries = search.label.empty() ? 0 : 1;
-  for (;; ++next) {
-    if (next >= label_entries + search.names.size() + search.entries.size()) {
+  for (std::uint32_t next = GetWord(record, kNextAt, 4);; ++next) {
+    if (next >= search.entries.size()) {
       PutWord(record, kNextAt, next, 4);
       return false;
     }
-    if (next >= label_entries + search.names.size()) {
-      const FatEntry& e = search.entries[next - label_entries - search.names.size()];
-      if (!MaskLetsIn(e.attribute, search.mask)) continue;
-      FillWords(record, e.attribute, e.time, e.date, e.size, e.name);
-      PutWord(record, kNextAt, next + 1, 4);
-      return true;
-    }
-    if (next < label_entries) {
-      if (!MaskLetsIn(kAttrVolumeLabel, search.mask)) continue;
-      struct stat st {};
-      const std::time_t when = ::stat(search.host_folder.c_str(), &st) == 0 ? st.st_mtime : 0;
-      FillEntry(record, kAttrVolumeLabel, when, 0, LabelEntryName(search.label));
-      PutWord(record, kNextAt, next + 1, 4);
-      return true;
-    }
-    const std::string& name = search.names[next - label_entries];
-    const std::optional<std::uint8_t> found = m.drives.FileAttributes(search.folder + name);
-    struct stat st {};
+    DriveEntry e = search.entries[next];
     // An entry gone since the search began, or one that leads out of the
-    // drive, is not given out.
-    if (!found || ::stat((search.host_folder + "/" + name).c_str(), &st) != 0) continue;
-    std::uint8_t attribute = *found;
-    if (name == "." || name == "..") attribute |= kAttrDirectory;
-    if (!MaskLetsIn(attribute, search.mask)) continue;
-    const std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-    FillEntry(record, attribute, st.st_mtime, size, name);
+    // drive now, is not given out; the label is the drive's.
+    if ((e.attribute & kAttrVolumeLabel) == 0) {
+      if (!m.drives.Refresh(search.folder + e.name, e)) continue;
+      if (e.name == "." || e.name == "..") e.attribute |= kAttrDirectory;
+      if (e.attribute & kAttrDirectory) e.size = 0;
+    }
+    if (!MaskLetsIn(e.attribute, search.mask)) continue;
+    FillWords(record, e.attribute, e.time, e.date, e.size, e.name);
     PutWord(record, kNextAt, next + 1, 4);
     return true;
   }
 }
 
-// A folder of a dir drive: its names, looked at again as they are given
-// out. False when the path names no folder.
-bool HostSearch(Machine& m, const DosDrive& drive, const std::string& dir_path,
-                std::string_view names, DirSearch& search) {
-  const DosPath dir = m.drives.Resolve(dir_path, true);
-  std::error_code ec;
-  if (!dir.ok() || !fs::is_directory(dir.host, ec)) return false;
-  search.host_folder = dir.host;
-  const bool root = dir.host == drive.path;
-  if (root && (search.mask & kAttrVolumeLabel)) {
-    std::optional<std::string> label;
-    if (drive.ReadLabel(label) == DriveResult::kOk && label && DosNameMatches(names, *label))
-      search.label = *label;
-  }
-  if (search.mask == kLabelOnly) return true;
-  // Host directories have no order of their own worth keeping: the search
-  // gives the names in byte order, after "." and ".." outside a root.
-  if (!root) {
-    for (const char* dots : {".", ".."}) {
-      if (DosNameMatches(names, dots)) search.names.emplace_back(dots);
-    }
-  }
-  std::vector<std::string> found;
-  // A folder that cannot be read to its end gives what was read.
-  for (fs::directory_iterator it(dir.host, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (HasDosName(name) && DosNameMatches(names, name)) found.push_back(name);
-  }
-  std::sort(found.begin(), found.end());
-  search.names.insert(search.names.end(), found.begin(), found.end());
-  return true;
-}
-
-// A folder of an image drive: its entries read whole through the FAT, in
-// the disk's own order ("." and ".." are the first two of a sub-folder
-// there), the label first in a root. False when the path names no folder or
-// the disk cannot be read.
-bool ImageSearch(Machine& m, const std::string& dir_path, std::string_view names,
-                 DirSearch& search) {
-  std::vector<FatEntry> entries;
+// The entries of the folder the pattern names that the search gives out, in
+// the drive's order ("." and ".." first in a sub-folder), the label first in
+// a root. False when the path names no folder or the disk cannot be read.
+bool ReadSearch(Machine& m, const std::string& dir_path, std::string_view names,
+                DirSearch& search) {
+  std::vector<DriveEntry> entries;
   bool root = false;
-  if (!m.drives.ReadImageFolder(dir_path, entries, root)) return false;
+  if (m.drives.ReadFolder(dir_path, entries, root) != DriveResult::kOk) return false;
   if (root && (search.mask & kAttrVolumeLabel)) {
     // The first label entry is the disk's label, as the label services read
     // it; its entry carries its date.
-    const auto entry = std::find_if(entries.begin(), entries.end(), [](const FatEntry& e) {
+    const auto entry = std::find_if(entries.begin(), entries.end(), [](const DriveEntry& e) {
       return (e.attribute & kAttrVolumeLabel) != 0;
     });
     if (entry != entries.end() && DosNameMatches(names, entry->name)) {
-      FatEntry shown = *entry;
+      DriveEntry shown = *entry;
       shown.name = LabelEntryName(entry->name);
       shown.attribute = kAttrVolumeLabel;
       shown.size = 0;
@@ -202,7 +122,7 @@ bool ImageSearch(Machine& m, const std::string& dir_path, std::string_view names
     }
   }
   if (search.mask == kLabelOnly) return true;
-  for (FatEntry& e : entries) {
+  for (DriveEntry& e : entries) {
     // Labels are given out only as the root's label, above.
     if ((e.attribute & kAttrVolumeLabel) == 0 && HasDosName(e.name) &&
         DosNameMatches(names, e.name)) {
@@ -443,11 +363,7 @@ void FindFirstEntry(Machine& m, std::string_view pattern, int mask, std::string&
   search.serial = m.dir_searches.empty() ? 1 : m.dir_searches.back().serial + 1;
   search.mask = static_cast<std::uint8_t>(mask & 0x3F);
   search.folder = folder;
-  if (drive->kind == DosDrive::Kind::kImage) {
-    if (!ImageSearch(m, dir_path, names, search)) return;
-  } else if (!HostSearch(m, *drive, dir_path, names, search)) {
-    return;
-  }
+  if (!ReadSearch(m, dir_path, names, search)) return;
 
   record[kDriveAt] = letter;
   record[kMaskAt] = static_cast<char>(search.mask);

@@ -280,7 +280,7 @@ std::int16_t CutLineCount(const TextLineCut& cut) {
 void LoadTextLines(Machine& m, std::string_view file_name, std::int16_t& count, LineList& lines) {
   count = 0;
   if (!FileExists(m, file_name)) return;
-  const int fd = OpenRegularFile(m, file_name, kAccessError);
+  const std::unique_ptr<DriveFile> file = OpenRegularFile(m, file_name, kAccessError);
   // Read in blocks only as far as the list needs: a huge file costs no more
   // than its first lines. An empty file holds no line to show, as a missing
   // one; reading a first line from it would end the program with "Input
@@ -288,17 +288,12 @@ void LoadTextLines(Machine& m, std::string_view file_name, std::int16_t& count, 
   TextLineCut cut;
   std::string block(1 << 16, '\0');
   for (;;) {
-    const ssize_t n = ::read(fd, block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      m.console.Fault("Device I/O error", file_name);
-    }
+    const std::int64_t n = file->Read(block.data(), block.size());
+    if (n < 0) m.console.Fault("Device I/O error", file_name);
     if (n == 0 ||
         !CutTextLines(cut, std::string_view(block.data(), static_cast<std::size_t>(n)), lines))
       break;
   }
-  ::close(fd);
   count = CutLineCount(cut);
 }
 

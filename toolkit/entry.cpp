@@ -148,8 +148,10 @@ std::string DriveTableFault(const DosDrives& drives) {
     return StderrText(file) + ", line " + std::to_string(line) +
            ": not a drive line (C: dir PATH, A: image PATH)";
   }
+  // C: holds the suite's own files, so it must be a folder of the host.
   const DosDrive* c = drives.Drive('C');
-  if (!c || c->kind != DosDrive::Kind::kDir || !IsFolder(c->path))
+  std::string host;
+  if (!c || c->Resolve({}, true, host) != DriveResult::kOk || host.empty())
     return (file.empty() ? std::string("the default drive table") : StderrText(file)) +
            ": no drive C: on an existing folder";
   return {};

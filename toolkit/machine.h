@@ -22,13 +22,9 @@ namespace cv3 {
 struct DirSearch {
   std::uint32_t serial = 0;
   std::uint8_t mask = 0;
-  std::string folder;       // the DOS path the names are appended to
-  std::string host_folder;  // the same folder on the host
-  std::string label;        // the volume label, given out first (a root)
-  std::vector<std::string> names;
-  // Entries read whole when the search began (an image drive's, from its
-  // FAT), given out after the label and the names.
-  std::vector<FatEntry> entries;
+  std::string folder;  // the DOS path the names are appended to
+  // The entries read when the search began, the label first in a root.
+  std::vector<DriveEntry> entries;
 };
 
 struct Machine {

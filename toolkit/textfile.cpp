@@ -1,75 +1,67 @@
 #include "toolkit/textfile.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <streambuf>
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "platform/disks/hostfile.h"
+#include "platform/disks/dosdrives.h"
 
 namespace cv3 {
 namespace {
 
-// A file of an image drive is read whole through the FAT into memory. 4 MB
-// is far more than any text the suite shows (the viewer keeps its first few
-// hundred lines) and bounds what a damaged size field can cost; a longer
-// file reads as its first 4 MB.
-constexpr std::uint64_t kImageFileLimit = 4 << 20;
+// A stream buffer over a drive's file, filled a block at a time.
+class DriveFileBuf final : public std::streambuf {
+ public:
+  explicit DriveFileBuf(std::unique_ptr<DriveFile> file) : file_(std::move(file)) {}
 
-// The bytes in an anonymous in-memory file, read from its start; -1 when
-// one cannot be made.
-int MemoryFile(const std::vector<std::uint8_t>& bytes) {
-  const int fd = ::memfd_create("cv3-image-file", MFD_CLOEXEC);
-  if (fd < 0) return -1;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!WriteAll(fd, text) || ::lseek(fd, 0, SEEK_SET) != 0) {
-    ::close(fd);
-    return -1;
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    const std::int64_t n = file_->Read(block_, sizeof block_);
+    if (n <= 0) return traits_type::eof();
+    setg(block_, block_, block_ + n);
+    return traits_type::to_int_type(*gptr());
   }
-  return fd;
-}
+
+ private:
+  std::unique_ptr<DriveFile> file_;
+  char block_[8192];
+};
+
+class DriveFileStream final : public std::istream {
+ public:
+  explicit DriveFileStream(std::unique_ptr<DriveFile> file)
+      : std::istream(nullptr), buf_(std::move(file)) {
+    rdbuf(&buf_);
+  }
+
+ private:
+  DriveFileBuf buf_;
+};
 
 }  // namespace
 
-int TryOpenRegularFile(Machine& m, std::string_view dos_path, std::string* error) {
-  auto refuse = [error](std::string_view why) {
-    if (error) *error = why;
-    return -1;
-  };
-  const DosDrive* drive = m.drives.DriveOf(dos_path);
-  if (drive != nullptr && drive->kind == DosDrive::Kind::kImage) {
-    std::vector<std::uint8_t> bytes;
-    const DosDrives::ImageFileRead r = m.drives.ReadImageFile(dos_path, kImageFileLimit, bytes);
-    if (!r.error.empty()) return refuse(r.error);
-    const int fd = r.read ? MemoryFile(bytes) : -1;
-    return fd >= 0 ? fd : refuse("");
+std::unique_ptr<DriveFile> TryOpenRegularFile(Machine& m, std::string_view dos_path,
+                                              std::string* error) {
+  std::unique_ptr<DriveFile> file;
+  const DriveResult r = m.drives.OpenFile(dos_path, file);
+  if (r != DriveResult::kOk && error) {
+    *error = r == DriveResult::kFileNotFound   ? kFileNotFound
+             : r == DriveResult::kPathNotFound ? kPathNotFound
+                                               : std::string_view();
   }
-  const DosPath p = m.drives.Resolve(dos_path, true);
-  if (!p.ok()) return refuse(p.error);
-  // Opened without blocking: opening a FIFO for reading would wait for a
-  // writer, and a device is no text file.
-  const int fd = OpenRegular(p.host, O_RDONLY);
-  return fd >= 0 ? fd : refuse("");
+  return file;
 }
 
-int OpenRegularFile(Machine& m, std::string_view dos_path, std::string_view fault) {
+std::unique_ptr<DriveFile> OpenRegularFile(Machine& m, std::string_view dos_path,
+                                           std::string_view fault) {
   std::string error;
-  const int fd = TryOpenRegularFile(m, dos_path, &error);
-  if (fd < 0) m.console.Fault(error.empty() ? fault : std::string_view(error), dos_path);
-  return fd;
+  std::unique_ptr<DriveFile> file = TryOpenRegularFile(m, dos_path, &error);
+  if (!file) m.console.Fault(error.empty() ? fault : std::string_view(error), dos_path);
+  return file;
 }
 
-std::ifstream OpenTextFile(Machine& m, std::string_view dos_path, std::string_view fault) {
-  const int fd = OpenRegularFile(m, dos_path, fault);
-  // The stream opens the file the checked descriptor holds, so a FIFO put in
-  // its place meanwhile is never opened.
-  std::ifstream in("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
-  ::close(fd);
-  if (!in.is_open()) m.console.Fault(fault, dos_path);
-  return in;
+std::unique_ptr<std::istream> OpenTextFile(Machine& m, std::string_view dos_path,
+                                           std::string_view fault) {
+  return std::make_unique<DriveFileStream>(OpenRegularFile(m, dos_path, fault));
 }
 
 }  // namespace cv3

@@ -7,6 +7,7 @@
 
 #include "platform/disks/drive_dir.h"
 #include "platform/disks/drive_image.h"
+#include "platform/disks/drivetable.h"
 #include "platform/pc/text.h"
 
 namespace cv3 {
@@ -32,37 +33,6 @@ std::string RootText(std::string path) {
   return path;
 }
 
-bool Inside(const fs::path& real, const fs::path& root_real) {
-  const std::string& r = real.native();
-  const std::string& root = root_real.native();
-  if (r == root || root == "/") return true;
-  return r.size() > root.size() && r.compare(0, root.size(), root) == 0 && r[root.size()] == '/';
-}
-
-// The name under which `name` stands in the host directory `dir`: the exact
-// name when it exists, else an entry that differs only in case (the first in
-// byte order, so the choice does not depend on the directory's order).
-std::optional<std::string> MatchEntry(const std::string& dir, const std::string& name) {
-  std::error_code ec;
-  if (fs::symlink_status(Join(dir, name), ec).type() != fs::file_type::not_found && !ec)
-    return name;
-  std::optional<std::string> best;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().native();
-    if (SameIgnoringCase(entry, name) && (!best || entry < *best)) best = std::move(entry);
-  }
-  return best;
-}
-
-std::optional<fs::path> RealPath(const std::string& path) {
-  std::error_code ec;
-  fs::path real = fs::canonical(path, ec);
-  if (ec) return std::nullopt;
-  return real;
-}
-
-DosPath Error(std::string_view text) { return DosPath{{}, std::string(text)}; }
-
 std::string TableFile(const std::string& root, const std::string& drives_file) {
   return drives_file.empty() ? Join(RootText(root), kTableName) : drives_file;
 }
@@ -82,20 +52,32 @@ std::string DefaultTableText(const std::string& root, const std::string& home,
   return text;
 }
 
+// The current directory DOS keeps for a path's components: upper case.
+std::string DosDirOf(const std::vector<std::string>& parts) {
+  std::string dir;
+  for (const std::string& part : parts) {
+    dir += '\\';
+    dir += AsciiUpper(part);
+  }
+  if (dir.empty()) dir.push_back('\\');
+  return dir;
+}
+
 }  // namespace
 
 DosDrives::DosDrives(std::string root, std::string drives_file, std::string home,
-                     std::string install)
-    : table_(TableFile(root, drives_file), false, DefaultTableText(root, home, install)) {
-  if (const std::optional<std::string> text = ReadRegularFile(table_.file())) {
-    table_ = DriveTable(table_.file(), true, {});
-    ReadTable(table_.file(), *text);
+                     std::string install) {
+  const std::string file = TableFile(root, drives_file);
+  if (const std::optional<std::string> text = ReadRegularFile(file)) {
+    table_ = std::make_shared<DriveTable>(file, true, std::string());
+    ReadTable(file, *text);
   } else {
-    drives_.push_back(std::make_unique<DirDrive>('C', RootText(std::move(root)), "", false));
+    table_ = std::make_shared<DriveTable>(file, false, DefaultTableText(root, home, install));
+    drives_.push_back(std::make_unique<DirDrive>('C', std::move(root), "", false, table_));
     if (!home.empty())
-      drives_.push_back(std::make_unique<DirDrive>('D', RootText(std::move(home)), "", false));
+      drives_.push_back(std::make_unique<DirDrive>('D', std::move(home), "", false, table_));
     if (!install.empty())
-      drives_.push_back(std::make_unique<DirDrive>('S', RootText(std::move(install)), "", true));
+      drives_.push_back(std::make_unique<DirDrive>('S', std::move(install), "", true, table_));
   }
   if (!Drive('C') && !drives_.empty()) current_ = drives_.front()->letter;
 }
@@ -123,12 +105,7 @@ void DosDrives::ReadTable(const std::string& file, std::string_view text) {
     if (Drive(line->letter)) continue;
     fs::path path(line->path);
     if (path.is_relative() && !base.empty()) path = base / path;
-    if (line->kind == DosDrive::Kind::kDir) {
-      drives_.push_back(std::make_unique<DirDrive>(line->letter, RootText(path.native()),
-                                                   std::move(line->label), line->read_only));
-    } else {
-      drives_.push_back(std::make_unique<ImageDrive>(line->letter, path.native(), line->read_only));
-    }
+    drives_.push_back(MakeDrive(*line, path.native(), table_));
   }
   std::sort(drives_.begin(), drives_.end(),
             [](const auto& a, const auto& b) { return a->letter < b->letter; });
@@ -193,69 +170,20 @@ std::optional<DosDrives::Parsed> DosDrives::Parse(std::string_view dos_path) con
 
 DosPath DosDrives::Resolve(std::string_view dos_path, bool must_exist) const {
   const std::optional<Parsed> parsed = Parse(dos_path);
-  if (!parsed) return Error(kPathNotFound);
-  const DosDrive& drive = *parsed->drive;
-  if (drive.kind == DosDrive::Kind::kImage) {
-    FatEntry entry;
-    FatFound found = FatFound::kNoPath;
-    if (static_cast<const ImageDrive&>(drive).Find(parsed->parts, entry, found) !=
-            DriveResult::kOk ||
-        found == FatFound::kNoPath)
-      return Error(kPathNotFound);
-    if (found == FatFound::kLastMissing) return Error(kFileNotFound);
-    return DosPath{};
+  DosPath p;
+  const DriveResult r = parsed ? parsed->drive->Resolve(parsed->parts, must_exist, p.host)
+                               : DriveResult::kPathNotFound;
+  if (r != DriveResult::kOk) {
+    p.host.clear();
+    p.error = r == DriveResult::kFileNotFound ? kFileNotFound : kPathNotFound;
   }
-  const std::optional<fs::path> root_real = RealPath(drive.path);
-  std::error_code ec;
-  if (!root_real || !fs::is_directory(*root_real, ec)) return Error(kPathNotFound);
-
-  std::string host = drive.path;
-  const std::vector<std::string>& parts = parsed->parts;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    // Where the path is refused, it is as if the entry were not there.
-    const std::string_view missing = last && must_exist ? kFileNotFound : kPathNotFound;
-    const std::optional<std::string> name = MatchEntry(host, parts[i]);
-    if (!name) {
-      if (!last || must_exist) return Error(missing);
-      return DosPath{Join(host, parts[i]), {}};  // a file yet to be made
-    }
-    host = Join(host, *name);
-    // A link that leads out of the drive (or nowhere) is refused; checked at
-    // every step, so no directory outside the drive is ever looked into.
-    const std::optional<fs::path> real = RealPath(host);
-    if (!real || !Inside(*real, *root_real)) return Error(last ? missing : kPathNotFound);
-    if (!last && !fs::is_directory(*real, ec)) return Error(kPathNotFound);
-  }
-  return DosPath{host, {}};
+  return p;
 }
 
 bool DosDrives::ChangeDir(std::string_view dos_path) {
   const std::optional<Parsed> parsed = Parse(dos_path);
-  if (!parsed) return false;
-  if (parsed->drive->kind == DosDrive::Kind::kImage) {
-    // The root of an image is there whatever the disk holds, as the label
-    // services need it.
-    FatEntry entry;
-    FatFound found = FatFound::kNoPath;
-    if (!parsed->parts.empty() &&
-        (static_cast<const ImageDrive&>(*parsed->drive).Find(parsed->parts, entry, found) !=
-             DriveResult::kOk ||
-         found != FatFound::kEntry || (entry.attribute & kAttrDirectory) == 0))
-      return false;
-  } else {
-    const DosPath r = Resolve(dos_path, true);
-    std::error_code ec;
-    if (!r.ok() || !fs::is_directory(r.host, ec)) return false;
-  }
-  // DOS keeps the current directory in upper case.
-  std::string dir;
-  for (const std::string& part : parsed->parts) {
-    dir += '\\';
-    for (char c : part) dir.push_back(AsciiUpper(c));
-  }
-  if (dir.empty()) dir.push_back('\\');
-  parsed->drive->current_dir = std::move(dir);
+  if (!parsed || !parsed->drive->HasFolder(parsed->parts)) return false;
+  parsed->drive->current_dir = DosDirOf(parsed->parts);
   return true;
 }
 
@@ -264,41 +192,69 @@ const DosDrive* DosDrives::DriveOf(std::string_view dos_path) const {
   return parsed ? parsed->drive : nullptr;
 }
 
-bool DosDrives::ReadImageFolder(std::string_view dos_path, std::vector<FatEntry>& entries,
-                                bool& root) const {
-  entries.clear();
+DriveResult DosDrives::Find(std::string_view dos_path, DriveEntry& entry) const {
   const std::optional<Parsed> parsed = Parse(dos_path);
-  if (!parsed || parsed->drive->kind != DosDrive::Kind::kImage) return false;
-  root = parsed->parts.empty();
-  FatEntry entry;
-  FatFound found = FatFound::kNoPath;
-  return static_cast<const ImageDrive&>(*parsed->drive)
-                 .ReadFolder(parsed->parts, entries, entry, found) == DriveResult::kOk &&
-         found == FatFound::kEntry && (entry.attribute & kAttrDirectory) != 0;
+  return parsed ? parsed->drive->Find(parsed->parts, entry) : DriveResult::kPathNotFound;
 }
 
-DosDrives::ImageFileRead DosDrives::ReadImageFile(std::string_view dos_path, std::uint64_t limit,
-                                                  std::vector<std::uint8_t>& bytes) const {
-  bytes.clear();
+DriveResult DosDrives::ReadFolder(std::string_view dos_path, std::vector<DriveEntry>& entries,
+                                  bool& root) const {
+  entries.clear();
   const std::optional<Parsed> parsed = Parse(dos_path);
-  if (!parsed) return {std::string(kPathNotFound), false};
-  if (parsed->drive->kind != DosDrive::Kind::kImage) return {};
-  FatEntry entry;
-  FatFound found = FatFound::kNoPath;
-  const DriveResult e = static_cast<const ImageDrive&>(*parsed->drive)
-                            .ReadFile(parsed->parts, limit, bytes, entry, found);
-  // A disk that cannot be read holds no path, as Resolve has it; a file
-  // whose chain breaks is there but cannot be read.
-  if (found == FatFound::kNoPath) return {std::string(kPathNotFound), false};
-  if (found == FatFound::kLastMissing) return {std::string(kFileNotFound), false};
-  return {{}, e == DriveResult::kOk && (entry.attribute & kAttrDirectory) == 0};
+  if (!parsed) return DriveResult::kPathNotFound;
+  root = parsed->parts.empty();
+  return parsed->drive->ReadFolder(parsed->parts, entries);
+}
+
+bool DosDrives::Refresh(std::string_view dos_path, DriveEntry& entry) const {
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  return parsed && parsed->drive->Refresh(parsed->parts, entry);
+}
+
+DriveResult DosDrives::OpenFile(std::string_view dos_path, std::unique_ptr<DriveFile>& file) const {
+  file.reset();
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  return parsed ? parsed->drive->OpenFile(parsed->parts, file) : DriveResult::kPathNotFound;
 }
 
 DriveResult DosDrives::SetLabel(char letter, std::string_view label, const DateTime& now) {
   DosDrive* drive = MutableDrive(letter);
   if (!drive) return DriveResult::kInvalidDrive;
   if (drive->read_only) return DriveResult::kWriteProtected;
-  return drive->WriteLabel(label, now, table_);
+  return drive->WriteLabel(label, now);
+}
+
+std::string DosDrives::table_file() const {
+  return table_->in_use() ? table_->file() : std::string();
+}
+
+bool DosDrives::MakeDir(std::string_view dos_path) {
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  return parsed && parsed->drive->MakeDir(parsed->parts) == DriveResult::kOk;
+}
+
+bool DosDrives::RemoveDir(std::string_view dos_path) {
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  // DOS removes neither a drive's root nor its current directory.
+  return parsed && !parsed->parts.empty() &&
+         DosDirOf(parsed->parts) != parsed->drive->current_dir &&
+         parsed->drive->RemoveDir(parsed->parts) == DriveResult::kOk;
+}
+
+bool DosDrives::DeleteFile(std::string_view dos_path) {
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  return parsed && parsed->drive->DeleteFile(parsed->parts) == DriveResult::kOk;
+}
+
+std::optional<std::uint8_t> DosDrives::FileAttributes(std::string_view dos_path) const {
+  DriveEntry entry;
+  if (Find(dos_path, entry) != DriveResult::kOk) return std::nullopt;
+  return static_cast<std::uint8_t>(entry.attribute & 0x3F);
+}
+
+bool DosDrives::SetFileAttributes(std::string_view dos_path, std::uint8_t attributes) {
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  return parsed && parsed->drive->SetAttributes(parsed->parts, attributes) == DriveResult::kOk;
 }
 
 }  // namespace cv3

@@ -1,13 +1,16 @@
-// One DOS drive of our PC and the operations that depend on its kind: the
-// disk's geometry and free space, its media byte, and reading and writing its
-// volume label. Each kind (a host directory, a FAT image) is its own class;
-// how a DOS path becomes a host path is decided in one place, DosDrives.
+// One DOS drive of our PC behind one interface: the disk (geometry, free
+// space, media byte, label) and its folders and files. Each kind (a host
+// folder, a FAT image) is its own class; DosDrives turns a DOS path into
+// the components the drive takes.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc/clock.h"
 
@@ -53,33 +56,107 @@ struct DiskGeometry {
   std::uint64_t free_clusters = 0;
 };
 
-class DriveTable;
+// The DOS attribute bits of a directory entry.
+inline constexpr std::uint8_t kAttrReadOnly = 0x01;
+inline constexpr std::uint8_t kAttrHidden = 0x02;
+inline constexpr std::uint8_t kAttrSystem = 0x04;
+inline constexpr std::uint8_t kAttrVolumeLabel = 0x08;
+inline constexpr std::uint8_t kAttrDirectory = 0x10;
+inline constexpr std::uint8_t kAttrArchive = 0x20;
+// The letters of those bits, lowest first, as attribute texts show them.
+inline constexpr std::string_view kAttributeLetters = "RHSVDA";
 
+// The six-letter text of an attribute byte: a bit's letter, "_" where it is
+// clear.
+inline std::string AttributeText(std::uint8_t attribute) {
+  std::string text;
+  for (std::size_t bit = 0; bit < kAttributeLetters.size(); ++bit)
+    text.push_back((attribute >> bit) & 1 ? kAttributeLetters[bit] : '_');
+  return text;
+}
+
+// One entry of a folder, as the DOS find services give it out.
+struct DriveEntry {
+  std::string name;            // "README.TXT", "NOEXT", ".", ".."; a label: its text
+  std::uint8_t attribute = 0;  // the attribute bits 0-5
+  std::uint16_t time = 0;      // the DOS time and date words of the last write
+  std::uint16_t date = 0;
+  std::uint64_t size = 0;  // bytes; 0 for a folder
+};
+
+// The DOS date and time words of a moment (years before 1980 read as 1980,
+// after 2107 as 2107; seconds in steps of two).
+std::uint16_t DosDate(const DateTime& t);
+std::uint16_t DosTime(const DateTime& t);
+
+// A file of a drive open for reading, from its start.
+class DriveFile {
+ public:
+  virtual ~DriveFile() = default;
+  // Up to `size` bytes from where the last read ended: how many, 0 at the
+  // end, -1 when the medium cannot be read.
+  virtual std::int64_t Read(char* data, std::size_t size) = 0;
+};
+
+// Components of a path from the drive's root, "." and ".." already applied
+// ("\CORV310\HELP" is {"CORV310", "HELP"}, the root none).
+using DriveParts = std::span<const std::string>;
+
+// One drive of our PC. Each kind (a host folder, a FAT image) is a class of
+// its own that does every operation its way, so no caller asks a drive what
+// it is; DosDrives turns DOS paths into components and keeps the current
+// directories. Each call looks at the medium afresh: a diskette may have
+// changed.
 class DosDrive {
  public:
-  enum class Kind { kDir, kImage };
-
-  DosDrive(char letter, Kind kind, std::string path, bool read_only)
-      : letter(letter), kind(kind), path(std::move(path)), read_only(read_only) {}
+  DosDrive(char letter, std::string path, bool read_only)
+      : letter(letter), path(std::move(path)), read_only(read_only) {}
   virtual ~DosDrive() = default;
   DosDrive(const DosDrive&) = delete;
   DosDrive& operator=(const DosDrive&) = delete;
 
-  // Each call looks at the medium afresh: a diskette may have changed.
+  // ---- The disk
   virtual DriveResult Geometry(DiskGeometry& out) const = 0;
   virtual DriveResult MediaByte(std::uint8_t& media) const = 0;
   // The label without its trailing blanks; nullopt when the disk has none.
   virtual DriveResult ReadLabel(std::optional<std::string>& label) const = 0;
   // Replaces, creates or (with an empty text) removes the label. `label` is
-  // at most 11 characters; a new label entry gets the time `now`. The drive
-  // table keeps the labels of the drive kinds that have no disk of their own.
-  virtual DriveResult WriteLabel(std::string_view label, const DateTime& now,
-                                 DriveTable& table) = 0;
+  // at most 11 characters; a new label entry gets the time `now`.
+  virtual DriveResult WriteLabel(std::string_view label, const DateTime& now) = 0;
+  // Whether the BIOS counts it among the diskette drives (on A: and B:).
+  virtual bool Diskette() const = 0;
 
-  const char letter;  // 'A'-'Z'
-  const Kind kind;
-  const std::string path;  // host directory (kDir), image file or block device (kImage)
-  std::string label;       // kDir: the volume label kept in the table
+  // ---- Folders and files
+  // Whether the components lead to somewhere: kOk, kFileNotFound (only the
+  // last is missing) or kPathNotFound. host takes the host path, where the
+  // drive has one (a missing last component's too, a file to be made, unless
+  // must_exist); a drive without host paths makes nothing, so its last
+  // component must always be there.
+  virtual DriveResult Resolve(DriveParts parts, bool must_exist, std::string& host) const = 0;
+  // The entry the components lead to; no components: the root, a folder.
+  virtual DriveResult Find(DriveParts parts, DriveEntry& entry) const = 0;
+  // Whether the components lead to a folder that can become current.
+  virtual bool HasFolder(DriveParts parts) const = 0;
+  // The entries of a folder in the drive's order: in a root the label's
+  // entry (attribute 08h) where there is one, "." and ".." where a folder
+  // has them.
+  virtual DriveResult ReadFolder(DriveParts parts, std::vector<DriveEntry>& entries) const = 0;
+  // A folder's entry as it is now, for a search that gives out the entries
+  // it read one at a time; `parts` lead to the entry. The name stays; false
+  // when the entry has gone.
+  virtual bool Refresh(DriveParts parts, DriveEntry& entry) const = 0;
+  // Opens a file for reading: kRefused for a folder or what is no file.
+  virtual DriveResult OpenFile(DriveParts parts, std::unique_ptr<DriveFile>& file) const = 0;
+  // The DOS file services that write. A drive whose folders are only read
+  // refuses them.
+  virtual DriveResult MakeDir(DriveParts parts) = 0;
+  virtual DriveResult RemoveDir(DriveParts parts) = 0;
+  virtual DriveResult DeleteFile(DriveParts parts) = 0;
+  // Sets the read-only, hidden, system and archive bits of a file.
+  virtual DriveResult SetAttributes(DriveParts parts, std::uint8_t attributes) = 0;
+
+  const char letter;       // 'A'-'Z'
+  const std::string path;  // where the table puts it: a host folder, an image file or device
   const bool read_only;    // "ro" in the table: every write is write-protected
   // The drive's current directory in DOS form: "\" or "\CORV310\HELP".
   std::string current_dir = "\\";

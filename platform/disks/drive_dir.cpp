@@ -1,11 +1,138 @@
 #include "platform/disks/drive_dir.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/disks/drivetable.h"
+#include "platform/disks/hostfile.h"
 #include "platform/pc/text.h"
 
 namespace cv3 {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Join(const std::string& dir, std::string_view name) {
+  std::string out = dir;
+  if (out.empty() || out.back() != '/') out.push_back('/');
+  out += name;
+  return out;
+}
+
+bool Inside(const fs::path& real, const fs::path& root_real) {
+  const std::string& r = real.native();
+  const std::string& root = root_real.native();
+  if (r == root || root == "/") return true;
+  return r.size() > root.size() && r.compare(0, root.size(), root) == 0 && r[root.size()] == '/';
+}
+
+// The name under which `name` stands in the host directory `dir`: the exact
+// name when it exists, else an entry that differs only in case (the first in
+// byte order, so the choice does not depend on the directory's order).
+std::optional<std::string> MatchEntry(const std::string& dir, const std::string& name) {
+  std::error_code ec;
+  if (fs::symlink_status(Join(dir, name), ec).type() != fs::file_type::not_found && !ec)
+    return name;
+  std::optional<std::string> best;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().native();
+    if (SameIgnoringCase(entry, name) && (!best || entry < *best)) best = std::move(entry);
+  }
+  return best;
+}
+
+std::optional<fs::path> RealPath(const std::string& path) {
+  std::error_code ec;
+  fs::path real = fs::canonical(path, ec);
+  if (ec) return std::nullopt;
+  return real;
+}
+
+bool IsDirectory(const std::string& host) {
+  std::error_code ec;
+  return fs::is_directory(host, ec);
+}
+
+// The archive bit has no host counterpart, so it is kept in a user extended
+// attribute. Clearing it stores the file's modification time: a later write
+// sets the bit again, as DOS sets it on every write. A file without the
+// attribute (or on a file system without extended attributes) is archived,
+// as every new file is on DOS; a directory is not, unless the bit was set.
+constexpr const char* kArchiveXattr = "user.cv3.archive";
+
+std::string MtimeText(const struct stat& st) {
+  char text[64];
+  std::snprintf(text, sizeof text, "0 %lld.%09ld", static_cast<long long>(st.st_mtim.tv_sec),
+                static_cast<long>(st.st_mtim.tv_nsec));
+  return text;
+}
+
+bool Archived(const std::string& host, const struct stat& st) {
+  char value[64];
+  const ssize_t n = ::getxattr(host.c_str(), kArchiveXattr, value, sizeof value);
+  const bool dir = S_ISDIR(st.st_mode);
+  if (n <= 0) return !dir;
+  const std::string_view text(value, static_cast<std::size_t>(n));
+  if (text == "1") return true;
+  return dir ? false : text != MtimeText(st);
+}
+
+// The time of a host entry in local time; the earliest DOS time when the
+// host cannot say.
+DateTime LocalTime(std::time_t t) {
+  std::tm tm{};
+  if (::localtime_r(&t, &tm) == nullptr) return DateTime{};
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void StampEntry(DriveEntry& entry, const struct stat& st) {
+  const DateTime when = LocalTime(st.st_mtime);
+  entry.time = DosTime(when);
+  entry.date = DosDate(when);
+}
+
+// An open host file; closes itself.
+class HostFile final : public DriveFile {
+ public:
+  explicit HostFile(int fd) : fd_(fd) {}
+  ~HostFile() override { ::close(fd_); }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  std::int64_t Read(char* data, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+DirDrive::DirDrive(char letter, std::string path, std::string label, bool read_only,
+                   std::shared_ptr<DriveTable> table)
+    : DosDrive(letter, WithoutTrailingSlashes(std::move(path)), read_only),
+      label_(std::move(label)),
+      table_(std::move(table)) {}
 
 DriveResult DirDrive::Geometry(DiskGeometry& out) const {
   out = {};
@@ -29,7 +156,7 @@ DriveResult DirDrive::MediaByte(std::uint8_t& media) const {
 DriveResult DirDrive::ReadLabel(std::optional<std::string>& out) const {
   // A hand-written label longer than a disk's 11 characters reads as the
   // disk would hold it.
-  const std::string_view text = Trim(std::string_view(label).substr(0, 11), " ");
+  const std::string_view text = Trim(std::string_view(label_).substr(0, 11), " ");
   if (text.empty()) {
     out.reset();
   } else {
@@ -38,15 +165,176 @@ DriveResult DirDrive::ReadLabel(std::optional<std::string>& out) const {
   return DriveResult::kOk;
 }
 
-DriveResult DirDrive::WriteLabel(std::string_view new_label, const DateTime&, DriveTable& table) {
+DriveResult DirDrive::WriteLabel(std::string_view new_label, const DateTime&) {
   if (read_only) return DriveResult::kWriteProtected;
   // Trailing blanks are the padding of the 11 characters, not the label.
   while (!new_label.empty() && new_label.back() == ' ') new_label.remove_suffix(1);
   // The same names as on a FAT disk, so a label reads the same on every drive.
   if (!new_label.empty() && !LabelAcceptable(new_label)) return DriveResult::kRefused;
-  const DriveResult code = table.StoreLabel(letter, new_label);
-  if (code == DriveResult::kOk) label = std::string(new_label);
-  return code;
+  const DriveResult r = table_->StoreLabel(letter, new_label);
+  if (r == DriveResult::kOk) label_ = std::string(new_label);
+  return r;
+}
+
+DriveResult DirDrive::Resolve(DriveParts parts, bool must_exist, std::string& host) const {
+  host.clear();
+  const std::optional<fs::path> root_real = RealPath(path);
+  if (!root_real || !IsDirectory(root_real->native())) return DriveResult::kPathNotFound;
+  std::string at = path;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    // Where the path is refused, it is as if the entry were not there.
+    const DriveResult missing =
+        last && must_exist ? DriveResult::kFileNotFound : DriveResult::kPathNotFound;
+    const std::optional<std::string> name = MatchEntry(at, parts[i]);
+    if (!name) {
+      if (!last || must_exist) return missing;
+      host = Join(at, parts[i]);  // a file yet to be made
+      return DriveResult::kOk;
+    }
+    at = Join(at, *name);
+    // A link that leads out of the drive (or nowhere) is refused; checked at
+    // every step, so no directory outside the drive is ever looked into.
+    const std::optional<fs::path> real = RealPath(at);
+    if (!real || !Inside(*real, *root_real)) return last ? missing : DriveResult::kPathNotFound;
+    if (!last && !IsDirectory(real->native())) return DriveResult::kPathNotFound;
+  }
+  host = std::move(at);
+  return DriveResult::kOk;
+}
+
+DriveResult DirDrive::Find(DriveParts parts, DriveEntry& entry) const {
+  entry = {};
+  std::string host;
+  if (const DriveResult r = Resolve(parts, true, host); r != DriveResult::kOk) return r;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return DriveResult::kFileNotFound;
+  entry.name = parts.empty() ? std::string() : host.substr(host.rfind('/') + 1);
+  if ((st.st_mode & S_IWUSR) == 0) entry.attribute |= kAttrReadOnly;
+  // A drive's root is a plain directory, whatever the host folder's name.
+  if (!parts.empty() && entry.name.front() == '.') entry.attribute |= kAttrHidden;
+  if (S_ISDIR(st.st_mode)) entry.attribute |= kAttrDirectory;
+  if (Archived(host, st)) entry.attribute |= kAttrArchive;
+  StampEntry(entry, st);
+  entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+  return DriveResult::kOk;
+}
+
+bool DirDrive::HasFolder(DriveParts parts) const {
+  std::string host;
+  return Resolve(parts, true, host) == DriveResult::kOk && IsDirectory(host);
+}
+
+DriveResult DirDrive::ReadFolder(DriveParts parts, std::vector<DriveEntry>& entries) const {
+  entries.clear();
+  std::string host;
+  if (const DriveResult r = Resolve(parts, true, host); r != DriveResult::kOk) return r;
+  if (!IsDirectory(host)) return DriveResult::kPathNotFound;
+  std::optional<std::string> label;
+  if (parts.empty() && ReadLabel(label) == DriveResult::kOk && label) {
+    DriveEntry e;
+    e.name = *label;
+    e.attribute = kAttrVolumeLabel;
+    // The label is as old as the root folder's last change.
+    struct stat st {};
+    const DateTime when = LocalTime(::stat(host.c_str(), &st) == 0 ? st.st_mtime : 0);
+    e.time = DosTime(when);
+    e.date = DosDate(when);
+    entries.push_back(std::move(e));
+  }
+  std::vector<std::string> names;
+  if (!parts.empty()) names = {".", ".."};
+  std::vector<std::string> found;
+  // A folder that cannot be read to its end gives what was read.
+  std::error_code ec;
+  for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
+    found.push_back(it->path().filename().string());
+  std::sort(found.begin(), found.end());
+  names.insert(names.end(), found.begin(), found.end());
+  std::vector<std::string> at(parts.begin(), parts.end());
+  for (const std::string& name : names) {
+    DriveEntry e;
+    e.name = name;
+    if (name == ".") {
+      if (!Refresh(parts, e)) continue;
+    } else if (name == "..") {
+      if (!Refresh(parts.first(parts.size() - 1), e)) continue;
+    } else {
+      at.push_back(name);
+      const bool there = Refresh(at, e);
+      at.pop_back();
+      if (!there) continue;
+    }
+    entries.push_back(std::move(e));
+  }
+  return DriveResult::kOk;
+}
+
+bool DirDrive::Refresh(DriveParts parts, DriveEntry& entry) const {
+  DriveEntry now;
+  if (Find(parts, now) != DriveResult::kOk) return false;
+  now.name = std::move(entry.name);
+  entry = std::move(now);
+  return true;
+}
+
+DriveResult DirDrive::OpenFile(DriveParts parts, std::unique_ptr<DriveFile>& file) const {
+  file.reset();
+  std::string host;
+  if (const DriveResult r = Resolve(parts, true, host); r != DriveResult::kOk) return r;
+  const int fd = OpenRegular(host, O_RDONLY);
+  if (fd < 0) return DriveResult::kRefused;
+  file = std::make_unique<HostFile>(fd);
+  return DriveResult::kOk;
+}
+
+DriveResult DirDrive::WritablePath(DriveParts parts, bool must_exist, std::string& host) const {
+  if (read_only) return DriveResult::kWriteProtected;
+  return Resolve(parts, must_exist, host);
+}
+
+DriveResult DirDrive::MakeDir(DriveParts parts) {
+  std::string host;
+  if (const DriveResult r = WritablePath(parts, false, host); r != DriveResult::kOk) return r;
+  return ::mkdir(host.c_str(), 0777) == 0 ? DriveResult::kOk : DriveResult::kRefused;
+}
+
+DriveResult DirDrive::RemoveDir(DriveParts parts) {
+  std::string host;
+  if (const DriveResult r = WritablePath(parts, true, host); r != DriveResult::kOk) return r;
+  return ::rmdir(host.c_str()) == 0 ? DriveResult::kOk : DriveResult::kRefused;
+}
+
+DriveResult DirDrive::DeleteFile(DriveParts parts) {
+  std::string host;
+  if (const DriveResult r = WritablePath(parts, true, host); r != DriveResult::kOk) return r;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0)
+    return DriveResult::kRefused;
+  return ::unlink(host.c_str()) == 0 ? DriveResult::kOk : DriveResult::kRefused;
+}
+
+DriveResult DirDrive::SetAttributes(DriveParts parts, std::uint8_t attributes) {
+  std::string host;
+  if (const DriveResult r = WritablePath(parts, true, host); r != DriveResult::kOk) return r;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return DriveResult::kRefused;
+  const mode_t writable = st.st_mode | S_IWUSR;
+  // The extended attribute needs write permission for its owner.
+  if (writable != st.st_mode && ::chmod(host.c_str(), writable & 07777) != 0)
+    return DriveResult::kRefused;
+  bool ok;
+  if (attributes & kAttrArchive) {
+    ok = ::removexattr(host.c_str(), kArchiveXattr) == 0 || errno == ENODATA || errno == ENOTSUP;
+  } else {
+    const std::string text = MtimeText(st);
+    ok = ::setxattr(host.c_str(), kArchiveXattr, text.data(), text.size(), 0) == 0;
+  }
+  const mode_t wanted = (attributes & kAttrReadOnly) ? st.st_mode & ~S_IWUSR : writable;
+  // On a failure the file keeps the mode it had.
+  const mode_t final_mode = ok ? wanted : st.st_mode;
+  ok = ::chmod(host.c_str(), final_mode & 07777) == 0 && ok;
+  return ok ? DriveResult::kOk : DriveResult::kRefused;
 }
 
 }  // namespace cv3

@@ -5,13 +5,14 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
-#include "platform/disks/drivetable.h"
 #include "platform/disks/fat.h"
+#include "platform/disks/hostfile.h"
 
 namespace cv3 {
 namespace {
@@ -198,7 +199,7 @@ DriveResult ImageDrive::ReadLabel(std::optional<std::string>& out) const {
   return DriveResult::kOk;
 }
 
-DriveResult ImageDrive::WriteLabel(std::string_view label, const DateTime& now, DriveTable&) {
+DriveResult ImageDrive::WriteLabel(std::string_view label, const DateTime& now) {
   if (read_only) return DriveResult::kWriteProtected;
   // Nothing is opened for a name that would be refused anyway.
   if (!label.empty() && !LabelAcceptable(label)) return DriveResult::kRefused;
@@ -206,54 +207,115 @@ DriveResult ImageDrive::WriteLabel(std::string_view label, const DateTime& now, 
   if (const DriveResult e = Open(path, true, io); e != DriveResult::kOk) return e;
   FatVolume v;
   if (const DriveResult e = ReadFatVolume(*io, v); e != DriveResult::kOk) return e;
-  const DriveResult code = WriteFatLabel(*io, v, label, now);
-  if (code != DriveResult::kOk) return code;
-  if (const DriveResult e = io->Flush(); e != DriveResult::kOk) return e;
-  return DriveResult::kOk;
+  if (const DriveResult e = WriteFatLabel(*io, v, label, now); e != DriveResult::kOk) return e;
+  return io->Flush();
 }
 
 namespace {
 
 // Opens the volume and walks the path on that one opening, so that what is
-// read next comes from the same disk as the entry found.
-DriveResult OpenAndFind(const std::string& path, std::span<const std::string> parts,
-                        std::optional<FileIo>& io, FatVolume& v, FatEntry& entry, FatFound& found) {
-  found = FatFound::kNoPath;
-  if (const DriveResult e = OpenVolume(path, io, v); e != DriveResult::kOk) return e;
-  return FindFatEntry(*io, v, parts, entry, found);
+// read next comes from the same disk as the entry found. A disk that cannot
+// be read holds no path.
+DriveResult OpenAndFind(const std::string& path, DriveParts parts, std::optional<FileIo>& io,
+                        FatVolume& v, FatEntry& entry) {
+  FatFound found = FatFound::kNoPath;
+  if (OpenVolume(path, io, v) != DriveResult::kOk ||
+      FindFatEntry(*io, v, parts, entry, found) != DriveResult::kOk)
+    return DriveResult::kPathNotFound;
+  switch (found) {
+    case FatFound::kEntry:
+      return DriveResult::kOk;
+    case FatFound::kLastMissing:
+      return DriveResult::kFileNotFound;
+    case FatFound::kNoPath:
+      break;
+  }
+  return DriveResult::kPathNotFound;
 }
+
+DriveEntry EntryOf(FatEntry&& e) {
+  return DriveEntry{std::move(e.name), e.attribute, e.time, e.date, e.size};
+}
+
+bool IsFolder(const FatEntry& e) { return (e.attribute & kAttrDirectory) != 0; }
+
+// A file read whole.
+class BytesFile final : public DriveFile {
+ public:
+  explicit BytesFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::int64_t Read(char* data, std::size_t size) override {
+    const std::size_t n = std::min(size, bytes_.size() - at_);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, data);
+    at_ += n;
+    return static_cast<std::int64_t>(n);
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace
 
-DriveResult ImageDrive::Find(std::span<const std::string> parts, FatEntry& entry,
-                             FatFound& found) const {
+DriveResult ImageDrive::Resolve(DriveParts parts, bool, std::string& host) const {
+  host.clear();
   std::optional<FileIo> io;
   FatVolume v;
-  return OpenAndFind(path, parts, io, v, entry, found);
+  FatEntry entry;
+  return OpenAndFind(path, parts, io, v, entry);
 }
 
-DriveResult ImageDrive::ReadFolder(std::span<const std::string> parts,
-                                   std::vector<FatEntry>& entries, FatEntry& entry,
-                                   FatFound& found) const {
+DriveResult ImageDrive::Find(DriveParts parts, DriveEntry& out) const {
+  out = {};
+  std::optional<FileIo> io;
+  FatVolume v;
+  FatEntry entry;
+  const DriveResult r = OpenAndFind(path, parts, io, v, entry);
+  if (r == DriveResult::kOk) out = EntryOf(std::move(entry));
+  return r;
+}
+
+bool ImageDrive::HasFolder(DriveParts parts) const {
+  DriveEntry entry;
+  return parts.empty() ||
+         (Find(parts, entry) == DriveResult::kOk && (entry.attribute & kAttrDirectory) != 0);
+}
+
+DriveResult ImageDrive::ReadFolder(DriveParts parts, std::vector<DriveEntry>& entries) const {
   entries.clear();
   std::optional<FileIo> io;
   FatVolume v;
-  if (const DriveResult e = OpenAndFind(path, parts, io, v, entry, found); e != DriveResult::kOk)
-    return e;
-  if (found != FatFound::kEntry || (entry.attribute & kFatDirectory) == 0) return DriveResult::kOk;
-  return ReadFatFolder(*io, v, entry.cluster, entries);
+  FatEntry folder;
+  if (const DriveResult r = OpenAndFind(path, parts, io, v, folder); r != DriveResult::kOk)
+    return r;
+  if (!IsFolder(folder)) return DriveResult::kPathNotFound;
+  std::vector<FatEntry> read;
+  if (const DriveResult r = ReadFatFolder(*io, v, folder.cluster, read); r != DriveResult::kOk)
+    return r;
+  entries.reserve(read.size());
+  for (FatEntry& e : read) entries.push_back(EntryOf(std::move(e)));
+  return DriveResult::kOk;
 }
 
-DriveResult ImageDrive::ReadFile(std::span<const std::string> parts, std::uint64_t limit,
-                                 std::vector<std::uint8_t>& bytes, FatEntry& entry,
-                                 FatFound& found) const {
-  bytes.clear();
+bool ImageDrive::Refresh(DriveParts, DriveEntry&) const { return true; }
+
+DriveResult ImageDrive::OpenFile(DriveParts parts, std::unique_ptr<DriveFile>& file) const {
+  file.reset();
   std::optional<FileIo> io;
   FatVolume v;
-  if (const DriveResult e = OpenAndFind(path, parts, io, v, entry, found); e != DriveResult::kOk)
-    return e;
-  if (found != FatFound::kEntry || (entry.attribute & kFatDirectory) != 0) return DriveResult::kOk;
-  return ReadFatFile(*io, v, entry, limit, bytes);
+  FatEntry entry;
+  if (const DriveResult r = OpenAndFind(path, parts, io, v, entry); r != DriveResult::kOk) return r;
+  if (IsFolder(entry)) return DriveResult::kRefused;
+  std::vector<std::uint8_t> bytes;
+  if (const DriveResult r = ReadFatFile(*io, v, entry, kFileLimit, bytes); r != DriveResult::kOk)
+    return r;
+  file = std::make_unique<BytesFile>(std::move(bytes));
+  return DriveResult::kOk;
 }
+
+DriveResult ImageDrive::MakeDir(DriveParts) { return DriveResult::kRefused; }
+DriveResult ImageDrive::RemoveDir(DriveParts) { return DriveResult::kRefused; }
+DriveResult ImageDrive::DeleteFile(DriveParts) { return DriveResult::kRefused; }
+DriveResult ImageDrive::SetAttributes(DriveParts, std::uint8_t) { return DriveResult::kRefused; }
 
 }  // namespace cv3

@@ -4,19 +4,16 @@
 // file or device is a drive with no medium, as an empty diskette drive is.
 #pragma once
 
-#include <span>
 #include <string>
-#include <vector>
 
 #include "platform/disks/drive.h"
-#include "platform/disks/fat.h"
 
 namespace cv3 {
 
 class ImageDrive final : public DosDrive {
  public:
   ImageDrive(char letter, std::string path, bool read_only)
-      : DosDrive(letter, Kind::kImage, std::move(path), read_only) {}
+      : DosDrive(letter, std::move(path), read_only) {}
 
   DriveResult Geometry(DiskGeometry& out) const override;
   DriveResult MediaByte(std::uint8_t& media) const override;
@@ -25,19 +22,30 @@ class ImageDrive final : public DosDrive {
   // A block device that is mounted, or that the user may not write, and an
   // image file without write permission are write-protected: the kernel's
   // cached copy of a mounted root directory would undo or corrupt the change.
-  DriveResult WriteLabel(std::string_view label, const DateTime& now, DriveTable& table) override;
+  DriveResult WriteLabel(std::string_view label, const DateTime& now) override;
+  bool Diskette() const override { return true; }
 
-  // The folders and files, read through the FAT and never written. `parts`
-  // are a path's components from the root (see FindFatEntry).
-  DriveResult Find(std::span<const std::string> parts, FatEntry& entry, FatFound& found) const;
-  // The entries of the folder the components lead to, in the disk's order;
-  // entries stay empty when they lead to no folder (found, entry say why).
-  DriveResult ReadFolder(std::span<const std::string> parts, std::vector<FatEntry>& entries,
-                         FatEntry& entry, FatFound& found) const;
-  // The bytes of the file the components lead to, at most `limit`; bytes
-  // stay empty when they lead to no file.
-  DriveResult ReadFile(std::span<const std::string> parts, std::uint64_t limit,
-                       std::vector<std::uint8_t>& bytes, FatEntry& entry, FatFound& found) const;
+  // The folders and files are read through the FAT and never written. A
+  // disk that cannot be read holds no path. There are no host paths.
+  DriveResult Resolve(DriveParts parts, bool must_exist, std::string& host) const override;
+  DriveResult Find(DriveParts parts, DriveEntry& entry) const override;
+  // The root is there whatever the disk holds, as the label services need it.
+  bool HasFolder(DriveParts parts) const override;
+  // The disk's own order; a folder that cannot be read to its end gives no
+  // entries.
+  DriveResult ReadFolder(DriveParts parts, std::vector<DriveEntry>& entries) const override;
+  // A folder is read in one opening of the disk, so what was read stands.
+  bool Refresh(DriveParts parts, DriveEntry& entry) const override;
+  // The file is read whole into memory, at most its first kFileLimit bytes.
+  DriveResult OpenFile(DriveParts parts, std::unique_ptr<DriveFile>& file) const override;
+  DriveResult MakeDir(DriveParts parts) override;
+  DriveResult RemoveDir(DriveParts parts) override;
+  DriveResult DeleteFile(DriveParts parts) override;
+  DriveResult SetAttributes(DriveParts parts, std::uint8_t attributes) override;
+
+  // 4 MB is far more than any text the suite shows (the viewer keeps its
+  // first few hundred lines) and bounds what a damaged size field can cost.
+  static constexpr std::uint64_t kFileLimit = 4 << 20;
 };
 
 // Whether the mount table lists the block device with this device number.

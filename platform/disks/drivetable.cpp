@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/disks/drive_dir.h"
+#include "platform/disks/drive_image.h"
 #include "platform/disks/hostfile.h"
 #include "platform/pc/text.h"
 
@@ -14,6 +16,34 @@ namespace cv3 {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The kinds of drive a line can name, by their word. A kind more is a class
+// more and a row more here.
+struct Kind {
+  std::string_view word;
+  std::unique_ptr<DosDrive> (*make)(TableLine& line, std::string path,
+                                    const std::shared_ptr<DriveTable>& table);
+};
+constexpr Kind kKinds[] = {
+    {"dir",
+     [](TableLine& line, std::string path,
+        const std::shared_ptr<DriveTable>& table) -> std::unique_ptr<DosDrive> {
+       return std::make_unique<DirDrive>(line.letter, std::move(path), std::move(line.label),
+                                         line.read_only, table);
+     }},
+    {"image",
+     [](TableLine& line, std::string path,
+        const std::shared_ptr<DriveTable>&) -> std::unique_ptr<DosDrive> {
+       return std::make_unique<ImageDrive>(line.letter, std::move(path), line.read_only);
+     }},
+};
+
+const Kind* KindOf(std::string_view word) {
+  for (const Kind& k : kKinds) {
+    if (SameIgnoringCase(k.word, word)) return &k;
+  }
+  return nullptr;
+}
 
 // A drive line taken apart, as positions in the line, so the writer changes
 // exactly what the reader read.
@@ -32,14 +62,9 @@ std::optional<Pieces> Split(std::string_view raw) {
   std::string_view rest = Trim(line.substr(2));
   const auto kind_end = rest.find_first_of(" \t");
   if (kind_end == std::string_view::npos) return std::nullopt;
-  const std::string_view kind = rest.substr(0, kind_end);
-  if (AsciiUpper(kind) == "DIR") {
-    p.line.kind = DosDrive::Kind::kDir;
-  } else if (AsciiUpper(kind) == "IMAGE") {
-    p.line.kind = DosDrive::Kind::kImage;
-  } else {
-    return std::nullopt;
-  }
+  const Kind* kind = KindOf(rest.substr(0, kind_end));
+  if (!kind) return std::nullopt;
+  p.line.kind = kind->word;
   rest = Trim(rest.substr(kind_end));
   const std::size_t rest_at = static_cast<std::size_t>(rest.data() - raw.data());
   // A label may hold blanks, as DOS labels can; it runs to the line's end.
@@ -74,6 +99,12 @@ std::optional<TableLine> ParseTableLine(std::string_view line) {
   std::optional<Pieces> p = Split(line);
   if (!p) return std::nullopt;
   return std::move(p->line);
+}
+
+std::unique_ptr<DosDrive> MakeDrive(TableLine& line, std::string path,
+                                    const std::shared_ptr<DriveTable>& table) {
+  const Kind* kind = KindOf(line.kind);
+  return kind ? kind->make(line, std::move(path), table) : nullptr;
 }
 
 std::string LineWithLabel(std::string_view line, std::string_view label) {

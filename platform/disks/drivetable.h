@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,16 +19,23 @@
 namespace cv3 {
 
 struct TableLine {
-  char letter = 'C';  // upper case
-  DosDrive::Kind kind = DosDrive::Kind::kDir;
-  std::string path;   // as written; relative paths are the reader's to place
-  std::string label;  // empty: none
+  char letter = 'C';              // upper case
+  std::string_view kind = "dir";  // the kind's word, as the reader's kinds spell it
+  std::string path;               // as written; relative paths are the reader's to place
+  std::string label;              // empty: none
   bool read_only = false;
 };
 
 // One line without its line end; nullopt for a line that names no drive (a
 // comment, a typo, an unknown kind, no path).
 std::optional<TableLine> ParseTableLine(std::string_view line);
+
+class DriveTable;
+// The drive of a line, of its kind, at `path` (the line's, placed by the
+// reader). Its label, when the kind keeps labels in the table, is kept in
+// `table`.
+std::unique_ptr<DosDrive> MakeDrive(TableLine& line, std::string path,
+                                    const std::shared_ptr<DriveTable>& table);
 
 // The line with its label replaced, added or (for an empty label) removed;
 // everything before the label stays as it was. A path that itself holds

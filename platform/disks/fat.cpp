@@ -11,9 +11,7 @@ namespace cv3 {
 namespace {
 
 constexpr std::size_t kEntrySize = 32;
-constexpr std::uint8_t kAttrVolume = kFatVolumeLabel;
 constexpr std::uint8_t kAttrLongName = 0x0F;
-constexpr std::uint8_t kAttrDirectory = kFatDirectory;
 constexpr std::uint8_t kDeleted = 0xE5;
 constexpr std::uint8_t kKanjiE5 = 0x05;  // a name's first byte E5h, stored so
 constexpr std::string_view kNoName = "NO NAME    ";
@@ -185,7 +183,8 @@ std::string EntryName(const std::uint8_t* e) {
 
 bool IsLabelEntry(const std::uint8_t* e) {
   const std::uint8_t attr = e[11];
-  return e[0] != 0 && e[0] != kDeleted && (attr & 0x3F) != kAttrLongName && (attr & kAttrVolume);
+  return e[0] != 0 && e[0] != kDeleted && (attr & 0x3F) != kAttrLongName &&
+         (attr & kAttrVolumeLabel);
 }
 
 }  // namespace
@@ -322,7 +321,7 @@ DriveResult ReadFatFolder(BlockIo& io, const FatVolume& v, std::uint32_t cluster
         entry.attribute = d[11] & 0x3F;
         // A label is read as the label services read it: 11 characters, not
         // a name and an extension.
-        entry.name = (entry.attribute & kAttrVolume) ? LabelText(d) : EntryName(d);
+        entry.name = (entry.attribute & kAttrVolumeLabel) ? LabelText(d) : EntryName(d);
         entry.time = U16(d + 22);
         entry.date = U16(d + 24);
         // FAT12/16 keep other things in the high word's place.
@@ -350,7 +349,7 @@ DriveResult FindFatEntry(BlockIo& io, const FatVolume& v, std::span<const std::s
     if (const DriveResult e = ReadFatFolder(io, v, entry.cluster, folder); e != DriveResult::kOk)
       return e;
     const auto it = std::find_if(folder.begin(), folder.end(), [&](const FatEntry& f) {
-      return (f.attribute & kAttrVolume) == 0 && SameIgnoringCase(f.name, parts[i]);
+      return (f.attribute & kAttrVolumeLabel) == 0 && SameIgnoringCase(f.name, parts[i]);
     });
     const bool last = i + 1 == parts.size();
     if (it == folder.end()) {
@@ -400,16 +399,6 @@ DriveResult ReadFatFile(BlockIo& io, const FatVolume& v, const FatEntry& file, s
   return e;
 }
 
-std::uint16_t DosDate(const DateTime& t) {
-  const int year = std::clamp(t.year, 1980, 2107);
-  return static_cast<std::uint16_t>((year - 1980) << 9 | (t.month & 15) << 5 | (t.day & 31));
-}
-
-std::uint16_t DosTime(const DateTime& t) {
-  return static_cast<std::uint16_t>((t.hour & 31) << 11 | (t.minute & 63) << 5 |
-                                    (t.second & 63) / 2);
-}
-
 DriveResult WriteFatLabel(BlockIo& io, const FatVolume& v, std::string_view label,
                           const DateTime& now) {
   if (!label.empty() && !LabelAcceptable(label)) return DriveResult::kRefused;
@@ -442,7 +431,7 @@ DriveResult WriteFatLabel(BlockIo& io, const FatVolume& v, std::string_view labe
     } else if (free_at) {
       std::array<std::uint8_t, kEntrySize> entry{};
       std::copy(entry_name.begin(), entry_name.end(), entry.begin());
-      entry[11] = kAttrVolume;
+      entry[11] = kAttrVolumeLabel;
       const std::uint16_t time = DosTime(now), date = DosDate(now);
       entry[22] = static_cast<std::uint8_t>(time);
       entry[23] = static_cast<std::uint8_t>(time >> 8);

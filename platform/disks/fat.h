@@ -81,10 +81,6 @@ DriveResult ReadFatLabel(BlockIo& io, const FatVolume& volume, std::optional<std
 DriveResult WriteFatLabel(BlockIo& io, const FatVolume& volume, std::string_view label,
                           const DateTime& now);
 
-// The attribute bits the reader itself looks at.
-inline constexpr std::uint8_t kFatVolumeLabel = 0x08;
-inline constexpr std::uint8_t kFatDirectory = 0x10;
-
 // One entry of a FAT directory as DOS gives it out.
 struct FatEntry {
   std::string name;            // "README.TXT", "NOEXT", ".", ".."; a label: its text
@@ -119,9 +115,5 @@ DriveResult FindFatEntry(BlockIo& io, const FatVolume& volume, std::span<const s
 // that is less. A chain that ends before them or breaks is a read fault.
 DriveResult ReadFatFile(BlockIo& io, const FatVolume& volume, const FatEntry& file,
                         std::uint64_t limit, std::vector<std::uint8_t>& bytes);
-
-// The DOS date and time words of a directory entry.
-std::uint16_t DosDate(const DateTime& t);
-std::uint16_t DosTime(const DateTime& t);
 
 }  // namespace cv3

@@ -421,7 +421,7 @@ BiosFacts ProbeHost(const HostRoots& roots, const DosDrives& drives, bool linux_
   int diskettes = 0;
   for (const char letter : {'A', 'B'}) {
     const DosDrive* d = drives.Drive(letter);
-    if (d && d->kind == DosDrive::Kind::kImage) ++diskettes;
+    if (d && d->Diskette()) ++diskettes;
   }
   SetDiskettes(f, diskettes);
   SetSerialPorts(f, SerialPortsOf(roots));

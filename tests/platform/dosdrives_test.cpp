@@ -45,13 +45,13 @@ TEST(DriveTableLine, ReadsBackWhatTheWriterWrites) {
   struct Case {
     const char* line;
     char letter;
-    DosDrive::Kind kind;
+    std::string_view kind;
     const char* path;
     const char* label;
     bool read_only;
   };
-  constexpr auto kDir = DosDrive::Kind::kDir;
-  constexpr auto kImage = DosDrive::Kind::kImage;
+  constexpr std::string_view kDir = "dir";
+  constexpr std::string_view kImage = "image";
   const Case cases[] = {
       {"C: dir /x", 'C', kDir, "/x", "", false},
       {"c: DIR /x label=MY DISK", 'C', kDir, "/x", "MY DISK", false},
@@ -99,6 +99,13 @@ TEST(DriveTableLine, ReadsBackWhatTheWriterWrites) {
 //   root/dangling -> outside/none
 //   root/in_link  -> CORV310/help      a link that stays on the drive
 //   home/notes.txt
+// The label a drive reads, "" for none.
+std::string LabelOf(const DosDrive* d) {
+  std::optional<std::string> label;
+  EXPECT_EQ(d->ReadLabel(label), DriveResult::kOk);
+  return label.value_or("");
+}
+
 class DosDrivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -235,15 +242,15 @@ TEST_F(DosDrivesTest, ATableFileNamesTheDrives) {
   ASSERT_EQ(drives.drives().size(), 3u);
   const DosDrive* a = drives.Drive('a');
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->kind, DosDrive::Kind::kImage);
+  EXPECT_TRUE(a->Diskette());  // an image
   EXPECT_EQ(a->path, (base_ / "cfg" / "floppy.img").native());
   const DosDrive* e = drives.Drive('E');
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->kind, DosDrive::Kind::kDir);
+  EXPECT_FALSE(e->Diskette());  // a folder
   EXPECT_EQ(e->path, home_.native());
-  EXPECT_EQ(e->label, "MY DISK");
+  EXPECT_EQ(LabelOf(e), "MY DISK");
   ASSERT_NE(drives.Drive('F'), nullptr);
-  EXPECT_EQ(drives.Drive('F')->label, "");
+  EXPECT_EQ(LabelOf(drives.Drive('F')), "");
   EXPECT_EQ(drives.Drive('C'), nullptr);  // a table replaces the default drives
   EXPECT_EQ(drives.Drive('G'), nullptr);
   EXPECT_EQ(drives.Drive('H'), nullptr);
@@ -324,7 +331,7 @@ TEST_F(DosDrivesTest, ADirLabelIsKeptOnItsTableLineAndEveryOtherByteStays) {
     EXPECT_EQ(label.value_or(""), step.read);
     // A new start reads the same label from the table.
     DosDrives again(root_.native(), table.native(), "");
-    EXPECT_EQ(again.Drive('E')->label, step.read);
+    EXPECT_EQ(LabelOf(again.Drive('E')), step.read);
   }
   struct stat st {};
   ASSERT_EQ(::stat(table.c_str(), &st), 0);
@@ -352,8 +359,8 @@ TEST_F(DosDrivesTest, TheFirstLabelWithoutATableWritesTheDefaultTable) {
   EXPECT_EQ(drives.table_file(), table.native());
   const DosDrives again = Default();
   ASSERT_EQ(again.drives().size(), 2u);
-  EXPECT_EQ(again.Drive('D')->label, "HOME DISK");
-  EXPECT_EQ(again.Drive('C')->label, "");
+  EXPECT_EQ(LabelOf(again.Drive('D')), "HOME DISK");
+  EXPECT_EQ(LabelOf(again.Drive('C')), "");
   EXPECT_EQ(again.Drive('C')->path, root_.native());
 
   // A folder whose name would add a line of its own is never written.
@@ -366,7 +373,7 @@ TEST_F(DosDrivesTest, TheFirstLabelWithoutATableWritesTheDefaultTable) {
   const fs::path named = base_ / "named.cfg";
   DosDrives by_name(root_.native(), named.native(), home_.native());
   ASSERT_EQ(by_name.SetLabel('C', "SUITE", {}), DriveResult::kOk);
-  EXPECT_EQ(DosDrives(root_.native(), named.native(), "").Drive('C')->label, "SUITE");
+  EXPECT_EQ(LabelOf(DosDrives(root_.native(), named.native(), "").Drive('C')), "SUITE");
 }
 
 TEST_F(DosDrivesTest, ACrashBeforeTheRenameLeavesTheOldTable) {
@@ -379,10 +386,10 @@ TEST_F(DosDrivesTest, ACrashBeforeTheRenameLeavesTheOldTable) {
   EXPECT_EQ(fs::path(*temp).parent_path(), base_);
   EXPECT_EQ(ReadFile(table), text);
   DosDrives drives(root_.native(), table.native(), "");
-  EXPECT_EQ(drives.Drive('C')->label, "OLD");
+  EXPECT_EQ(LabelOf(drives.Drive('C')), "OLD");
   EXPECT_EQ(drives.Drive('C')->path, root_.native());
   ASSERT_EQ(drives.SetLabel('C', "NEW", {}), DriveResult::kOk);
-  EXPECT_EQ(DosDrives(root_.native(), table.native(), "").Drive('C')->label, "NEW");
+  EXPECT_EQ(LabelOf(DosDrives(root_.native(), table.native(), "").Drive('C')), "NEW");
 }
 
 TEST_F(DosDrivesTest, TheWriterWritesOnlyTheTableWhateverItsPathsSay) {
@@ -421,7 +428,7 @@ TEST_F(DosDrivesTest, AReadOnlyDriveRefusesEveryWrite) {
   EXPECT_TRUE(fs::exists(root_ / "cv3.cfg"));
   // Reading still works.
   EXPECT_TRUE(drives.Resolve("C:\\CV3.CFG", true).ok());
-  EXPECT_EQ(drives.Drive('C')->label, "KEEP");
+  EXPECT_EQ(LabelOf(drives.Drive('C')), "KEEP");
 }
 
 TEST_F(DosDrivesTest, ADirDriveIsTheHostVolumeAsAHardDisk) {

@@ -260,22 +260,22 @@ TEST_P(FatFolders, FoldersAndFilesReadAsThePeersShowThem) {
     FatFound found = FatFound::kNoPath;
     ASSERT_EQ(FindFatEntry(io, v, parts, dir, found), DriveResult::kOk);
     ASSERT_EQ(found, FatFound::kEntry);
-    EXPECT_NE(dir.attribute & kFatDirectory, 0);
+    EXPECT_NE(dir.attribute & kAttrDirectory, 0);
     std::vector<FatEntry> entries;
     ASSERT_EQ(ReadFatFolder(io, v, dir.cluster, entries), DriveResult::kOk);
 
     std::vector<Listed> ours;
     for (const FatEntry& e : entries) {
-      if (e.attribute & kFatVolumeLabel) {
+      if (e.attribute & kAttrVolumeLabel) {
         EXPECT_TRUE(folder.empty());
         EXPECT_EQ(e.name, "DISK ONE");  // 8 + 3 characters, read as a name
         continue;
       }
       ours.push_back(
-          {e.name, (e.attribute & kFatDirectory) ? -1 : static_cast<long long>(e.size), When(e)});
+          {e.name, (e.attribute & kAttrDirectory) ? -1 : static_cast<long long>(e.size), When(e)});
       if (e.name == "." || e.name == "..") continue;
       const std::string path = folder.empty() ? e.name : folder + "/" + e.name;
-      if (!(e.attribute & kFatDirectory)) {
+      if (!(e.attribute & kAttrDirectory)) {
         EXPECT_EQ(e.attribute, Mattrib(img_, path)) << path;
         std::vector<std::uint8_t> bytes;
         ASSERT_EQ(ReadFatFile(io, v, e, 1 << 20, bytes), DriveResult::kOk) << path;
@@ -522,6 +522,19 @@ TEST_F(FatFolders, Fat32ClustersAboveSixtyFiveThousandUseTheHighWord) {
   EXPECT_EQ(bytes, Mtype(img_, "HIGH.BIN"));
 }
 
+// Opens a file of a drive and reads it to its end.
+DriveResult ReadWhole(const DosDrives& drives, std::string_view path,
+                      std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  std::unique_ptr<DriveFile> file;
+  const DriveResult r = drives.OpenFile(path, file);
+  if (r != DriveResult::kOk) return r;
+  char block[512];
+  for (std::int64_t n; (n = file->Read(block, sizeof block)) > 0;)
+    bytes.insert(bytes.end(), block, block + n);
+  return r;
+}
+
 // The drive services on an image: the current directory, the paths and the
 // attributes come from the disk; a missing image holds no path but its root.
 TEST_F(FatFolders, DrivesChangeIntoAnImagesFoldersAndResolveItsPaths) {
@@ -558,24 +571,22 @@ TEST_F(FatFolders, DrivesChangeIntoAnImagesFoldersAndResolveItsPaths) {
   EXPECT_FALSE(drives.DeleteFile("A:\\README.TXT"));
 
   std::vector<std::uint8_t> bytes;
-  DosDrives::ImageFileRead r = drives.ReadImageFile("A:deep\\NOTES.TXT", 100, bytes);
-  EXPECT_TRUE(r.read);
-  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(ReadWhole(drives, "A:deep\\NOTES.TXT", bytes), DriveResult::kOk);
   EXPECT_EQ(bytes, Bytes("deep notes\r\n"));
-  r = drives.ReadImageFile("A:\\SUB", 100, bytes);  // a folder
-  EXPECT_FALSE(r.read);
-  EXPECT_EQ(r.error, "");
-  EXPECT_EQ(drives.ReadImageFile("A:\\NOPE.TXT", 100, bytes).error, "File not found");
-  EXPECT_EQ(drives.ReadImageFile("C:\\drives.cfg", 100, bytes).read, false);  // not an image
+  EXPECT_EQ(ReadWhole(drives, "A:\\SUB", bytes), DriveResult::kRefused);  // a folder
+  EXPECT_EQ(ReadWhole(drives, "A:\\NOPE.TXT", bytes), DriveResult::kFileNotFound);
+  // The same operation reads a folder drive's file through the host.
+  EXPECT_EQ(ReadWhole(drives, "C:\\drives.cfg", bytes), DriveResult::kOk);
+  EXPECT_EQ(bytes, ReadBytes(dir_ / "drives.cfg"));
 
-  std::vector<FatEntry> entries;
+  std::vector<DriveEntry> entries;
   bool root = true;
-  ASSERT_TRUE(drives.ReadImageFolder("A:", entries, root));
+  ASSERT_EQ(drives.ReadFolder("A:", entries, root), DriveResult::kOk);
   EXPECT_FALSE(root);
   ASSERT_GE(entries.size(), 2u);
   EXPECT_EQ(entries[0].name, ".");
   EXPECT_EQ(entries[1].name, "..");
-  EXPECT_FALSE(drives.ReadImageFolder("A:NOEXT", entries, root));
+  EXPECT_NE(drives.ReadFolder("A:NOEXT", entries, root), DriveResult::kOk);
 
   // Damage on the disk: a folder whose first cluster is outside the volume
   // holds no path; a file whose chain loops is there but cannot be read.
@@ -595,22 +606,27 @@ TEST_F(FatFolders, DrivesChangeIntoAnImagesFoldersAndResolveItsPaths) {
                static_cast<std::streamsize>(io.bytes.size()));
   }
   EXPECT_TRUE(drives.Resolve("A:\\BIG.BIN", true).ok());
-  r = drives.ReadImageFile("A:\\BIG.BIN", 1 << 20, bytes);
-  EXPECT_FALSE(r.read);
-  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(ReadWhole(drives, "A:\\BIG.BIN", bytes), DriveResult::kReadFault);
   EXPECT_TRUE(bytes.empty());
-  EXPECT_EQ(drives.ReadImageFile("A:\\BIG.BIN", 100, bytes).read, true);  // before the loop
+  {
+    FatVolume v;
+    MemoryIo io = Load(v);
+    std::vector<FatEntry> root_entries;
+    ASSERT_EQ(ReadFatFolder(io, v, 0, root_entries), DriveResult::kOk);
+    EXPECT_EQ(ReadFatFile(io, v, *Named(root_entries, "BIG.BIN"), 100, bytes),
+              DriveResult::kOk);  // before the loop
+  }
   EXPECT_EQ(drives.Resolve("A:\\SUB\\NOEXT", true).error, "Path not found");
-  EXPECT_EQ(drives.ReadImageFile("A:\\SUB\\NOEXT", 100, bytes).error, "Path not found");
-  EXPECT_FALSE(drives.ReadImageFolder("A:\\SUB", entries, root));
+  EXPECT_EQ(ReadWhole(drives, "A:\\SUB\\NOEXT", bytes), DriveResult::kPathNotFound);
+  EXPECT_NE(drives.ReadFolder("A:\\SUB", entries, root), DriveResult::kOk);
   EXPECT_FALSE(drives.ChangeDir("A:\\SUB\\DEEP"));
 
   // No image: nothing but the root.
   EXPECT_TRUE(drives.ChangeDir("B:\\"));
   EXPECT_FALSE(drives.ChangeDir("B:\\SUB"));
   EXPECT_EQ(drives.Resolve("B:\\README.TXT", true).error, "Path not found");
-  EXPECT_FALSE(drives.ReadImageFolder("B:\\", entries, root));
-  EXPECT_EQ(drives.ReadImageFile("B:\\README.TXT", 100, bytes).error, "Path not found");
+  EXPECT_NE(drives.ReadFolder("B:\\", entries, root), DriveResult::kOk);
+  EXPECT_EQ(ReadWhole(drives, "B:\\README.TXT", bytes), DriveResult::kPathNotFound);
 }
 
 }  // namespace

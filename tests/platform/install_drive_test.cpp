@@ -62,7 +62,9 @@ TEST_F(InstallDrive, AFirstLabelOnCWritesATableThatKeepsSReadOnly) {
                             " ro\n");
   DosDrives again((base_ / "user").native(), "", (base_ / "home").native(),
                   (base_ / "install").native());
-  EXPECT_EQ(again.Drive('C')->label, "WORK");
+  std::optional<std::string> label;
+  ASSERT_EQ(again.Drive('C')->ReadLabel(label), DriveResult::kOk);
+  EXPECT_EQ(label, "WORK");
   ASSERT_NE(again.Drive('S'), nullptr);
   EXPECT_TRUE(again.Drive('S')->read_only);
 }

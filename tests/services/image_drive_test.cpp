@@ -173,22 +173,21 @@ TEST_F(ImageDriveTest, ARelativeSearchFollowsTheCurrentDirectory) {
   });
 }
 
-// A file of the image opens as a regular file holding its bytes, so every
-// reader of text files reads it unchanged: the stream, the descriptor, the
-// viewer. A folder and a missing name end the program as on a dir drive.
+// A file of the image opens as any drive's file does, so every reader of
+// text files reads it unchanged: the stream, the file, the viewer. A folder and a missing name end
+// the program as on a dir drive.
 TEST_F(ImageDriveTest, TextFilesOpenThroughTheFat) {
   OnMachine([](Machine& m) {
-    std::ifstream in = OpenTextFile(m, "A:\\SUB\\NOTES.TXT", "Path/File access error");
+    const auto in = OpenTextFile(m, "A:\\SUB\\NOTES.TXT", "Path/File access error");
     std::string line;
-    std::getline(in, line);
+    std::getline(*in, line);
     EXPECT_EQ(line, "First line\r");
-    const int fd = OpenRegularFile(m, "a:\\alpha.txt", "Path/File access error");
+    const auto file = OpenRegularFile(m, "a:\\alpha.txt", "Path/File access error");
     std::string bytes(4000, '\0');
-    EXPECT_EQ(::read(fd, bytes.data(), bytes.size()), 3000);
+    EXPECT_EQ(file->Read(bytes.data(), bytes.size()), 3000);
     EXPECT_EQ(bytes.substr(0, 3000), std::string(3000, 'a'));
-    ::close(fd);
-    std::ifstream empty = OpenTextFile(m, "A:\\SUB\\A.DAT", "Path/File access error");
-    EXPECT_EQ(empty.peek(), std::char_traits<char>::eof());
+    const auto empty = OpenTextFile(m, "A:\\SUB\\A.DAT", "Path/File access error");
+    EXPECT_EQ(empty->peek(), std::char_traits<char>::eof());
   });
   const struct {
     const char* path;
