@@ -7,11 +7,13 @@ add_dependencies(test_terminal termprobe)
 target_compile_definitions(test_terminal PRIVATE CV3_TERMPROBE="$<TARGET_FILE:termprobe>")
 
 # The suite's own programs, driven as a user would in a terminal.
-foreach(p cv310 cv3rc cv3wc cv3si cv3rv cv3cl)
-  if(TARGET ${p})
-    add_dependencies(test_terminal ${p})
-  endif()
-endforeach()
+add_dependencies(test_terminal ${CV3_PROGRAMS})
+# The release build beside this one (make test builds it first), whose
+# programs are checked as a distribution ships them.
+set(CV3_RELEASE_DIR "" CACHE PATH "A release build folder whose programs the tests check")
+if(CV3_RELEASE_DIR)
+  target_compile_definitions(test_terminal PRIVATE CV3_RELEASE_DIR="${CV3_RELEASE_DIR}")
+endif()
 
 # A job-control shell of the smallest kind, for the tests of Ctrl-Z and fg.
 add_executable(jobshell ${CMAKE_CURRENT_SOURCE_DIR}/terminal/jobshell_main.cc)

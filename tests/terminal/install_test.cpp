@@ -1,8 +1,9 @@
-// The suite installed for the whole machine, as make install lays it out
-// (the same script, on the programs of this build), into a temporary DESTDIR
-// with a temporary HOME and XDG_DATA_HOME: the commands on the PATH, each
-// user's own drive C:, the install folder as the read-only drive S:, and an
-// uninstall that leaves nothing behind.
+// The suite installed for the whole machine by CMake's install rules (those
+// of make install and the package, on the programs of this build), into a
+// temporary DESTDIR with a temporary HOME and XDG_DATA_HOME: the commands on
+// the PATH, each user's own drive C:, the install folder as the read-only
+// drive S:, and an uninstall that leaves nothing behind. Then the release
+// programs as the package ships them: linked against the system's libraries.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,11 +26,11 @@ namespace cv3 {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::kBin;
+using testing::Programs;
 using testing::PtyTerm;
 
-const char* const kPrograms[] = {"cv310", "cv3rc", "cv3wc", "cv3si", "cv3rv", "cv3cl"};
 const std::string kSource = CV3_SOURCE_DIR;
+const std::string kBuild = CV3_BUILD_DIR;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,6 +48,21 @@ std::pair<std::string, int> Shell(const std::string& command) {
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
   const int status = ::pclose(p);
   return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Installs a build folder's rules (one component, or all of them) under
+// DESTDIR with the prefix, and keeps a copy of the manifest that uninstall
+// reads; the lock keeps the tests that install at once from writing the
+// build folder's manifest together.
+std::pair<std::string, int> Install(const std::string& build, const fs::path& destdir,
+                                    const std::string& prefix, const std::string& component,
+                                    const fs::path& manifest) {
+  const std::string name =
+      component.empty() ? "install_manifest.txt" : "install_manifest_" + component + ".txt";
+  return Shell("flock " + build + "/install.lock sh -c 'DESTDIR=" + destdir.native() +
+               " cmake --install " + build + " --prefix " + prefix +
+               (component.empty() ? "" : " --component " + component) + " && cp " + build + "/" +
+               name + " " + manifest.native() + "' 2>&1");
 }
 
 // Every entry under a folder: its kind, mode and content (or link target).
@@ -97,15 +113,12 @@ bool RunningFrom(const fs::path& exe) {
 class Installed : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* p : kPrograms) {
-      if (!fs::exists(kBin + "/" + p)) GTEST_SKIP() << p << " is not built";
-    }
     base_ = fs::temp_directory_path() / ("cv3install-" + std::to_string(getpid()));
     fs::remove_all(base_);
     fs::create_directories(base_ / "home");
     dest_ = base_ / "stage" / "usr" / "local";
     const auto [out, status] =
-        Shell("bash " + kSource + "/packaging/install " + kBin + " " + dest_.native() + " 2>&1");
+        Install(kBuild, base_ / "stage", "/usr/local", "", base_ / "install_manifest.txt");
     ASSERT_EQ(status, 0) << out;
   }
   void TearDown() override {
@@ -131,27 +144,39 @@ class Installed : public ::testing::Test {
   fs::path dest_;
 };
 
-TEST_F(Installed, TheLayoutHoldsLinkedCommandsProgramsPagesAndNoSettings) {
-  for (const char* p : kPrograms) {
+TEST_F(Installed, TheLayoutHoldsLinkedCommandsProgramsPagesDocsAndNoSettings) {
+  ASSERT_EQ(Programs().size(), 6u);
+  for (const std::string& p : Programs()) {
     const fs::path link = dest_ / "bin" / p;
     ASSERT_TRUE(fs::is_symlink(link)) << link;
     EXPECT_EQ(fs::read_symlink(link), fs::path("../lib/corvane3/corv310") / p);
     EXPECT_EQ(fs::canonical(link), fs::canonical(Lib() / "corv310" / p));
-    EXPECT_TRUE(fs::exists(dest_ / "share/man/man1" / (std::string(p) + ".1"))) << p;
+    EXPECT_TRUE(fs::exists(dest_ / "share/man/man1" / (p + ".1"))) << p;
   }
   EXPECT_TRUE(fs::exists(dest_ / "share/man/man7/corvane3.7"));
   EXPECT_TRUE(fs::exists(Lib() / "corv310/help/rio.txt"));
   EXPECT_TRUE(fs::exists(Lib() / "corv310/machines/xt-hercules"));
+  EXPECT_EQ(ReadAll(dest_ / "share/doc/corvane3/LICENSE"), ReadAll(kSource + "/LICENSE"));
+  EXPECT_TRUE(fs::exists(dest_ / "share/doc/corvane3/README.md"));
+  // The desktop entry is valid and starts an installed command in a terminal.
+  const fs::path desktop = dest_ / "share/applications/corvane3.desktop";
+  const auto [faults, invalid] = Shell("desktop-file-validate " + desktop.native() + " 2>&1");
+  EXPECT_EQ(invalid, 0) << faults;
+  EXPECT_EQ(faults, "");
+  const std::string entry = ReadAll(desktop);
+  EXPECT_NE(entry.find("\nExec=cv310\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nTerminal=true\n"), std::string::npos) << entry;
+  EXPECT_TRUE(fs::is_symlink(dest_ / "bin" / "cv310"));
   // The settings are each user's: none lies in the install folder.
   EXPECT_FALSE(fs::exists(Lib() / "cv3.cfg"));
   EXPECT_FALSE(fs::exists(Lib() / "drives.cfg"));
 }
 
 TEST_F(Installed, EachCommandAnswersItsVersionWithoutTouchingTheUsersFolder) {
-  for (const char* p : kPrograms) {
+  for (const std::string& p : Programs()) {
     const auto [out, status] = Shell((dest_ / "bin" / p).native() + " --version");
     EXPECT_EQ(status, 0) << p;
-    EXPECT_EQ(out, std::string(p) + " (Corvane III) 3.10\n");
+    EXPECT_EQ(out, p + " (Corvane III) 3.10\n");
   }
   EXPECT_FALSE(fs::exists(User()));
 }
@@ -159,11 +184,11 @@ TEST_F(Installed, EachCommandAnswersItsVersionWithoutTouchingTheUsersFolder) {
 // --help stays short and points to the pages; only the menu programs offer
 // the switches.
 TEST_F(Installed, HelpPointsToTheManPagesAndListsSwitchesWhereTheyAreRead) {
-  for (const char* p : kPrograms) {
+  for (const std::string& p : Programs()) {
     const auto [out, status] = Shell((dest_ / "bin" / p).native() + " --help");
     EXPECT_EQ(status, 0) << p;
-    EXPECT_NE(out.find(std::string("man ") + p + ", man corvane3"), std::string::npos) << out;
-    const bool menu_program = std::string(p) != "cv3rv";
+    EXPECT_NE(out.find("man " + p + ", man corvane3"), std::string::npos) << out;
+    const bool menu_program = p != "cv3rv";
     EXPECT_EQ(out.find("[43] [50] [IM]") != std::string::npos, menu_program) << out;
     EXPECT_EQ(out.find("IM       the menus ignore the mouse") != std::string::npos, menu_program);
     EXPECT_LE(std::count(out.begin(), out.end(), '\n'), 8) << out;
@@ -244,10 +269,12 @@ TEST_F(Installed, PrintsOnTheUsersDriveHandsOverOnDriveSAndCannotLabelIt) {
   // No table took the refused label either.
   EXPECT_EQ(ReadAll(User() / "drives.cfg").find("mine"), std::string::npos);
 
-  // make uninstall takes away every file the install laid down.
+  // The uninstall of make uninstall takes away every file the install laid
+  // down, and the suite's own folders.
   const auto [out, code] =
-      Shell("make -s -C " + kSource + " uninstall DESTDIR=" + (base_ / "stage").native() +
-            " PREFIX=/usr/local 2>&1");
+      Shell("DESTDIR=" + (base_ / "stage").native() +
+            " cmake -DCV3_MANIFEST=" + (base_ / "install_manifest.txt").native() + " -P " + kBuild +
+            "/cmake_uninstall.cmake 2>&1");
   ASSERT_EQ(code, 0) << out;
   std::vector<std::string> left;
   for (const auto& e : fs::recursive_directory_iterator(base_ / "stage")) {
@@ -255,13 +282,14 @@ TEST_F(Installed, PrintsOnTheUsersDriveHandsOverOnDriveSAndCannotLabelIt) {
   }
   EXPECT_EQ(left, std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(Lib()));
+  EXPECT_FALSE(fs::exists(dest_ / "share/doc/corvane3"));
 }
 
 // A suite laid out in a folder of its own (make run's build/suite) is still
 // its own drive C:: no user's folder, and its cv3.cfg names C.
 TEST_F(Installed, ASuiteInAFolderOfItsOwnStaysItsOwnDriveC) {
   const fs::path suite = base_ / "suite";
-  const auto [out, status] = Shell("cd " + kSource + " && bash .ci/install-suite " + kBin + " " +
+  const auto [out, status] = Shell("cd " + kSource + " && bash .ci/install-suite " + kBuild + " " +
                                    suite.native() + " 2>&1");
   ASSERT_EQ(status, 0) << out;
   PtyTerm term(25, 80);
@@ -274,6 +302,9 @@ TEST_F(Installed, ASuiteInAFolderOfItsOwnStaysItsOwnDriveC) {
   EXPECT_TRUE(RunningFrom(fs::canonical(suite / "corv310" / "cv310")));
   EXPECT_FALSE(fs::exists(User()));
   EXPECT_EQ(ReadAll(suite / "cv3.cfg"), "C\r\n");
+  // The folder holds what the install rules put in the install folder.
+  EXPECT_TRUE(fs::exists(suite / "corv310/help/rio.txt"));
+  EXPECT_TRUE(fs::exists(suite / "corv310/machines/xt-hercules"));
 }
 
 // A user's folder that cannot be made: one line on standard error naming it
@@ -299,6 +330,74 @@ TEST_F(Installed, AUserFolderThatCannotBeMadeStopsTheStart) {
       << term.Row(1);
   EXPECT_EQ(term.Row(2), std::string(250, ' '));
   EXPECT_FALSE(term.altscreen);
+}
+
+#ifdef CV3_RELEASE_DIR
+const std::string kRelease = CV3_RELEASE_DIR;
+#else
+const std::string kRelease;
+#endif
+
+// The release build's programs, as make install and the package ship them.
+class Release : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kRelease.empty()) GTEST_SKIP() << "no release build to check (CV3_RELEASE_DIR)";
+    base_ = fs::temp_directory_path() / ("cv3release-" + std::to_string(getpid()));
+    fs::remove_all(base_);
+    fs::create_directories(base_);
+  }
+  void TearDown() override {
+    if (!base_.empty()) fs::remove_all(base_);
+  }
+  fs::path base_;
+};
+
+// Linked against the system's shared glibc and libstdc++, as a distribution
+// ships programs, not as static executables.
+TEST_F(Release, ProgramsLinkTheSystemsSharedLibraries) {
+  for (const std::string& p : Programs()) {
+    const std::string exe = kRelease + "/bin/" + p;
+    ASSERT_TRUE(fs::exists(exe)) << exe;
+    const auto [headers, read] = Shell("readelf -lW " + exe);
+    ASSERT_EQ(read, 0) << p;
+    EXPECT_NE(headers.find("[Requesting program interpreter: /"), std::string::npos) << p;
+    const auto [dynamic, read_dynamic] = Shell("readelf -dW " + exe);
+    ASSERT_EQ(read_dynamic, 0) << p;
+    for (const std::string lib : {"libc.so.6", "libstdc++.so.6"}) {
+      EXPECT_NE(dynamic.find("(NEEDED)             Shared library: [" + lib + "]"),
+                std::string::npos)
+          << p << "\n"
+          << dynamic;
+    }
+  }
+}
+
+// So a preloaded library reaches an installed program: the clock line shows
+// the time libfaketime gives it.
+TEST_F(Release, FaketimeSetsTheClockLineOfAnInstalledProgram) {
+  auto [faketime, found] = Shell("command -v faketime");
+  ASSERT_EQ(found, 0) << "faketime is not installed";
+  faketime.erase(faketime.find_last_not_of('\n') + 1);
+  const auto [out, status] =
+      Install(kRelease, base_ / "stage", "/usr", "corv310", base_ / "install_manifest.txt");
+  ASSERT_EQ(status, 0) << out;
+  const fs::path exe = base_ / "stage/usr/lib/corvane3/corv310/cv3rc";
+  ASSERT_TRUE(fs::exists(exe));
+
+  PtyTerm term(25, 80);
+  ASSERT_TRUE(
+      term.Spawn({faketime, "1992-01-15 10:00:00", exe.native()},
+                 {"HOME=" + (base_ / "home").native(), "XDG_DATA_HOME=" + (base_ / "data").native(),
+                  "TERM=xterm-256color", "CV3_SOUND=off", "CV3_ROOT", "CV3_DRIVES", "TZ=UTC"}));
+  EXPECT_TRUE(term.PumpUntilFrame([&] {
+    return term.RowStartsWith(2, "Wednesday, January 15 1992") &&
+           term.Row(2).find(" 10:00:") != std::string::npos;
+  })) << term.Row(1)
+      << "\n"
+      << term.Row(2);
+  // It ran as an installed program: the user's drive C: was made.
+  EXPECT_TRUE(fs::exists(base_ / "data/corvane3/cv3.cfg"));
 }
 
 // The man pages render and have no faults that mandoc finds.

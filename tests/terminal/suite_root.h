@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,21 @@ namespace cv3::testing {
 
 inline const std::string kBin = CV3_BIN_DIR;
 
+// The suite's programs, as the build lists them.
+inline std::vector<std::string> Programs() {
+  std::vector<std::string> names;
+  std::istringstream in(CV3_PROGRAMS);
+  for (std::string name; in >> name;) names.push_back(name);
+  return names;
+}
+
 // A suite root whose corv310 folder holds the programs just built (links
 // would lead out of the drive, which the drive table refuses).
 class SuiteRoot {
  public:
   SuiteRoot() {
     std::filesystem::create_directories(path_ + "/corv310");
-    for (const char* p : {"cv310", "cv3rc", "cv3wc", "cv3si", "cv3rv", "cv3cl"}) {
+    for (const std::string& p : Programs()) {
       if (!std::filesystem::exists(kBin + "/" + p)) continue;
       std::error_code ec;
       std::filesystem::create_hard_link(kBin + "/" + p, path_ + "/corv310/" + p, ec);
