@@ -42,6 +42,27 @@ Pen PenOf(int attr, bool blink_bright) {
   return p;
 }
 
+// What a monochrome adapter makes of an attribute, for NO_COLOR: a
+// background brighter than its foreground (the bar's 70h, the menus) is
+// reverse video, any other cell normal; a bright foreground is bold, bit 7
+// blink. A selection (07h in a 70h menu) so still stands out, as normal video
+// inside reverse.
+struct MonoPen {
+  bool reverse = false;
+  bool bold = false;
+  bool blink = false;
+};
+
+int Luma(int pc_color) {
+  const Rgb c = kVgaPalette[static_cast<std::size_t>(pc_color & 15)];
+  return 299 * c.r + 587 * c.g + 114 * c.b;
+}
+
+MonoPen MonoPenOf(int attr, bool blink_bright) {
+  const Pen p = PenOf(attr, blink_bright);
+  return MonoPen{Luma(p.bg) > Luma(p.fg), (p.fg & 8) != 0, p.blink};
+}
+
 // CSI n <final>, with n left out when it is the default 1.
 void AppendCsiCount(int n, char final_byte, std::string& out) {
   out += "\x1b[";
@@ -113,30 +134,40 @@ void Renderer::MoveTo(int row, int col, std::string& out) {
 }
 
 void Renderer::AppendSgr(int attr, std::string& out) {
-  const Pen to = PenOf(attr, options_.blink_bright);
-  Pen from;
   const std::size_t start = out.size();
   out += "\x1b[";
   const std::size_t params = out.size();
   auto separate = [&out, params] {
     if (out.size() > params) out.push_back(';');
   };
-  if (sgr_ == kUnknown) {
-    out.push_back('0');  // whatever else the pen had (bold, underline) goes
-  } else if (sgr_ != kSgrDefault) {
-    from = PenOf(sgr_, options_.blink_bright);
-  }
-  if (from.fg != to.fg) {
-    separate();
-    AppendSgrColor(options_.color, false, to.fg, out);
-  }
-  if (from.bg != to.bg) {
-    separate();
-    AppendSgrColor(options_.color, true, to.bg, out);
-  }
-  if (from.blink != to.blink) {
-    separate();
-    out += to.blink ? "5" : "25";
+  const bool known = sgr_ != kUnknown && sgr_ != kSgrDefault;
+  if (sgr_ == kUnknown) out.push_back('0');  // whatever else the pen had (bold, underline) goes
+  if (options_.no_color) {
+    const MonoPen to = MonoPenOf(attr, options_.blink_bright);
+    const MonoPen from = known ? MonoPenOf(sgr_, options_.blink_bright) : MonoPen{};
+    auto flag = [&](bool was, bool is, std::string_view on, std::string_view off) {
+      if (was == is) return;
+      separate();
+      out += is ? on : off;
+    };
+    flag(from.bold, to.bold, "1", "22");
+    flag(from.reverse, to.reverse, "7", "27");
+    flag(from.blink, to.blink, "5", "25");
+  } else {
+    const Pen to = PenOf(attr, options_.blink_bright);
+    const Pen from = known ? PenOf(sgr_, options_.blink_bright) : Pen{};
+    if (from.fg != to.fg) {
+      separate();
+      AppendSgrColor(options_.color, false, to.fg, out);
+    }
+    if (from.bg != to.bg) {
+      separate();
+      AppendSgrColor(options_.color, true, to.bg, out);
+    }
+    if (from.blink != to.blink) {
+      separate();
+      out += to.blink ? "5" : "25";
+    }
   }
   if (out.size() == params) {
     out.resize(start);

@@ -21,6 +21,9 @@ class Renderer {
     bool linux_console = false;
     // Frames go out as synchronized updates (CSI ?2026h ... l).
     bool sync = true;
+    // NO_COLOR: no colour code at all; each attribute is shown as a
+    // monochrome adapter shows it (see AppendSgr).
+    bool no_color = false;
   };
 
   explicit Renderer(const Options& options) : options_(options) {}

@@ -94,6 +94,7 @@ Terminal::Options Terminal::OptionsFromEnvironment() {
   o.color = DetectColorMode(Env("COLORTERM").c_str(), Env("TERM").c_str());
   if (const std::optional<int> d = EscDelayMs(Env("CV3_ESCDELAY"))) o.esc_delay_ms = *d;
   o.blink_bright = Env("CV3_BLINK") == "bright";
+  o.no_color = !Env("NO_COLOR").empty();
   return o;
 }
 
@@ -111,7 +112,10 @@ std::optional<int> Terminal::EscDelayMs(std::string_view value) {
 Terminal::Terminal(const Options& options, bool linux_console)
     : options_(options),
       linux_console_(linux_console),
-      renderer_(Renderer::Options{options.color, options.blink_bright, linux_console}) {}
+      renderer_(Renderer::Options{.color = options.color,
+                                  .blink_bright = options.blink_bright,
+                                  .linux_console = linux_console,
+                                  .no_color = options.no_color}) {}
 
 std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* error) {
   auto fail = [error](std::string message) -> std::unique_ptr<Terminal> {
@@ -371,11 +375,16 @@ void Terminal::ShowWaitingMessage() {
       WaitingMessage(options_.title, Screen::kColumns, needed_rows_, columns_, rows_);
   std::string out;
   if (sync_) out += "\x1b[?2026h";
-  // Yellow on blue, the suite's window colours, over the whole window.
+  // Yellow on blue, the suite's window colours, over the whole window;
+  // without colour, what the renderer makes of 1Eh: bold.
   out += "\x1b[?25l\x1b[0;";
-  AppendSgrColor(options_.color, false, 14, out);
-  out += ';';
-  AppendSgrColor(options_.color, true, 1, out);
+  if (options_.no_color) {
+    out += '1';
+  } else {
+    AppendSgrColor(options_.color, false, 14, out);
+    out += ';';
+    AppendSgrColor(options_.color, true, 1, out);
+  }
   out += 'm';
   const int top = (rows_ - static_cast<int>(lines.size())) / 2 + 1;
   for (int row = 1; row <= rows_; ++row) {

@@ -37,10 +37,13 @@ class Terminal final : public Display {
     bool blink_bright = false;
     // What the message of a window too small names as needing the room.
     std::string title = "This program";
+    // NO_COLOR set and not empty: no colour code is sent (Renderer).
+    bool no_color = false;
   };
 
   // Options for standard input and output from the environment: COLORTERM
-  // and TERM (DetectColorMode), CV3_ESCDELAY (0..1000 ms), CV3_BLINK.
+  // and TERM (DetectColorMode), CV3_ESCDELAY (0..1000 ms), CV3_BLINK,
+  // NO_COLOR.
   static Options OptionsFromEnvironment();
   // A CV3_ESCDELAY value as milliseconds: a whole number from 0 to 1000,
   // digits only; nullopt for anything else.

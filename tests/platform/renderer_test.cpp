@@ -294,6 +294,41 @@ TEST(Renderer, BlinkIsSgr5OrABrightBackground) {
   EXPECT_EQ(b.find(";5m"), std::string::npos);
 }
 
+// NO_COLOR: from a normal-video pen, each attribute's monochrome change.
+TEST(Renderer, NoColorIsOneRuleOnTheAttributeByte) {
+  struct Case {
+    std::uint8_t attr;
+    bool blink_bright;
+    std::string_view sgr;  // after the cursor move
+  } cases[] = {
+      {0x07, false, ""},             // grey on black: normal
+      {0x70, false, "\x1b[7m"},      // the bar and the menus: reverse
+      {0x0F, false, "\x1b[1m"},      // bright white: bold
+      {0x87, false, "\x1b[5m"},      // bit 7: blink
+      {0x1F, false, "\x1b[1m"},      // white on blue: the background is darker
+      {0x1E, false, "\x1b[1m"},      // yellow on blue
+      {0x71, false, "\x1b[7m"},      // blue on grey
+      {0x30, false, "\x1b[7m"},      // black on cyan
+      {0x4E, false, "\x1b[1m"},      // yellow on red
+      {0x10, false, "\x1b[7m"},      // black on blue: blue is the brighter
+      {0x77, false, ""},             // the same colour on itself: normal
+      {0xF8, false, "\x1b[1;7;5m"},  // dark grey on grey, blinking
+      {0xF8, true, "\x1b[1;7m"},     // ... or on bright white, not blinking
+      {0x8F, true, "\x1b[1m"},       // bright white on dark grey
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.attr));
+    Renderer r({.color = ColorMode::kTrueColor, .blink_bright = c.blink_bright, .no_color = true});
+    r.Resize(80, 25);
+    Screen s;
+    s.Fill({' ', 0x07});
+    Render(r, s);
+    s.Put(3, 5, 'x', c.attr);
+    const std::string out = Render(r, s);
+    EXPECT_EQ(out, "\x1b[3;5H" + std::string(c.sgr) + "x") << ::testing::PrintToString(out);
+  }
+}
+
 TEST(Palette, ColorModeFromTheEnvironment) {
   struct Case {
     const char* colorterm;

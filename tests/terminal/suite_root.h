@@ -43,7 +43,8 @@ class SuiteRoot {
             "COLORTERM=truecolor",
             "CV3_SOUND=off",
             "CV3_PRINTER=file:" + path_ + "/printer.txt",
-            "CV3_DRIVES"};
+            "CV3_DRIVES",
+            "NO_COLOR"};
   }
   const std::string& path() const { return path_; }
 

@@ -17,6 +17,7 @@
 #include "platform/pc/clock.h"
 #include "platform/terminal/restore.h"
 #include "pty_harness.h"
+#include "suite_root.h"
 
 namespace cv3 {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 using testing::PtyTerm;
 
 const std::vector<std::string> kTrueColorEnv = {"TERM=xterm-256color", "COLORTERM=truecolor",
-                                                "CV3_BLINK"};
+                                                "CV3_BLINK", "NO_COLOR"};
 
 bool Ready(const PtyTerm& t, const char* size = "READY 80x25") { return t.RowStartsWith(4, size); }
 
@@ -146,26 +147,92 @@ TEST_P(TerminalColors, PcColoursAreExactInEveryMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, TerminalColors,
-    ::testing::Values(ColorCase{"TrueColor", kTrueColorEnv, ColorCase::kRgb, kVgaRgb, false},
-                      ColorCase{"TrueColorBlinkBright",
-                                {"TERM=xterm-256color", "COLORTERM=24bit", "CV3_BLINK=bright"},
-                                ColorCase::kRgb,
-                                kVgaRgb,
-                                true},
-                      // The nearest 6x6x6 cube colours, never the themed 0-15.
-                      ColorCase{
-                          "Cube256",
-                          {"TERM=xterm-256color", "COLORTERM", "CV3_BLINK"},
-                          ColorCase::kIndexed,
-                          {16, 19, 34, 37, 124, 127, 130, 145, 59, 63, 83, 87, 203, 207, 227, 231},
-                          false},
-                      // ANSI order: PC blue 1 is ANSI 4, PC red 4 is ANSI 1, brown is 3.
-                      ColorCase{"Ansi16",
-                                {"TERM=ansi", "COLORTERM", "CV3_BLINK"},
-                                ColorCase::kIndexed,
-                                {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15},
-                                false}),
+    ::testing::Values(
+        ColorCase{"TrueColor", kTrueColorEnv, ColorCase::kRgb, kVgaRgb, false},
+        ColorCase{"TrueColorBlinkBright",
+                  {"TERM=xterm-256color", "COLORTERM=24bit", "CV3_BLINK=bright", "NO_COLOR"},
+                  ColorCase::kRgb,
+                  kVgaRgb,
+                  true},
+        // The nearest 6x6x6 cube colours, never the themed 0-15.
+        ColorCase{"Cube256",
+                  {"TERM=xterm-256color", "COLORTERM", "CV3_BLINK", "NO_COLOR"},
+                  ColorCase::kIndexed,
+                  {16, 19, 34, 37, 124, 127, 130, 145, 59, 63, 83, 87, 203, 207, 227, 231},
+                  false},
+        // ANSI order: PC blue 1 is ANSI 4, PC red 4 is ANSI 1, brown is 3.
+        ColorCase{"Ansi16",
+                  {"TERM=ansi", "COLORTERM", "CV3_BLINK", "NO_COLOR"},
+                  ColorCase::kIndexed,
+                  {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15},
+                  false}),
     [](const ::testing::TestParamInfo<ColorCase>& info) { return info.param.name; });
+
+// The SGR parameters that select a colour (30-49, 90-107) anywhere in out.
+std::vector<std::string> ColourCodes(const std::string& out) {
+  std::vector<std::string> found;
+  for (auto at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 2)) {
+    const auto end = out.find_first_not_of("0123456789;:", at + 2);
+    if (end == std::string::npos || out[end] != 'm') continue;
+    const std::string params = out.substr(at + 2, end - at - 2);
+    for (std::size_t p = 0; p <= params.size();) {
+      const auto stop = std::min(params.find_first_of(";:", p), params.size());
+      const int n = stop > p ? std::stoi(params.substr(p, stop - p)) : 0;
+      if ((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) found.push_back(params);
+      p = stop + 1;
+    }
+  }
+  return found;
+}
+
+// NO_COLOR: not one colour code; a background brighter than the foreground
+// is reverse video, a bright foreground bold, bit 7 blink.
+TEST(TerminalColors, NoColorDrawsEveryAttributeAsAMonochromeAdapterDoes) {
+  for (const char* blink : {"CV3_BLINK", "CV3_BLINK=bright"}) {
+    SCOPED_TRACE(blink);
+    const bool blink_bright = std::string(blink).find('=') != std::string::npos;
+    PtyTerm t(25, 80);
+    StartProbe(t, {"TERM=xterm-256color", "COLORTERM=truecolor", "NO_COLOR=1", blink});
+    EXPECT_EQ(ColourCodes(t.raw()), std::vector<std::string>{});
+    const auto luma = [](std::uint32_t rgb) {
+      return 299 * (rgb >> 16) + 587 * ((rgb >> 8) & 255) + 114 * (rgb & 255);
+    };
+    for (int fg = 0; fg < 16; ++fg) {
+      SCOPED_TRACE(fg);
+      const VTermScreenCell cell = t.Cell(14, fg + 1);
+      const int bg = (15 - fg) & 7;
+      EXPECT_EQ(cell.attrs.reverse, luma(kVgaRgb[bg]) > luma(kVgaRgb[fg]) ? 1u : 0u);
+      EXPECT_EQ(cell.attrs.bold, fg >= 8 ? 1u : 0u);
+      EXPECT_EQ(cell.attrs.blink, 0u);
+    }
+    // Yellow on blue with bit 7: bold and blinking; with CV3_BLINK=bright the
+    // bit is a bright blue background, still darker than yellow.
+    const VTermScreenCell blinking = t.Cell(15, 1);
+    EXPECT_EQ(blinking.attrs.bold, 1u);
+    EXPECT_EQ(blinking.attrs.reverse, 0u);
+    EXPECT_EQ(blinking.attrs.blink, blink_bright ? 0u : 1u);
+    t.Send("q");
+    EXPECT_TRUE(t.WaitExit());
+  }
+}
+
+// A program under NO_COLOR, from the window too small through its menus.
+TEST(TerminalColors, NoColorProgramSendsNoColourCode) {
+  testing::SuiteRoot root;
+  std::vector<std::string> env = root.Env();
+  env.push_back("NO_COLOR=1");
+  PtyTerm t(24, 80);
+  ASSERT_TRUE(t.Spawn({testing::kBin + "/cv3rc"}, env));
+  ASSERT_TRUE(t.PumpUntilFrame([&] { return t.ScreenContains("needs a window of 80 columns"); }));
+  EXPECT_EQ(t.Cell(12, 1).attrs.bold, 1u);  // the window colours, 1Eh
+  t.Resize(25, 80);
+  ASSERT_TRUE(t.PumpUntilFrame([&] { return t.RowStartsWith(1, " Standard Calculator"); }));
+  t.Send("\x1bs");
+  ASSERT_TRUE(
+      t.PumpUntilFrame([&] { return t.Row(3).find("Standard Calculator") != std::string::npos; }));
+  EXPECT_EQ(ColourCodes(t.raw()), std::vector<std::string>{});
+  EXPECT_EQ(t.Cell(1, 30).attrs.reverse, 1u);  // the bar, 70h
+}
 
 TEST(TerminalInput, RealSequencesReachTheProgramDecoded) {
   struct Case {
