@@ -9,8 +9,8 @@ SUITE := build/suite
 DEBS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev mtools dosfstools faketime units mandoc
 # The install test checks the desktop entry and reads the programs' ELF headers.
 DEBS += desktop-file-utils binutils
-# The terminal tests drive a stock xterm on a virtual display too.
-DEBS += xterm xvfb xdotool
+# The terminal tests drive a stock xterm and a kitty on a virtual display too.
+DEBS += xterm kitty xvfb xdotool
 # Only the benchmarks need Google Benchmark and ncurses (the peer program the
 # suite is measured against); running the suite does not.
 BENCH_DEBS := libbenchmark-dev libncurses-dev

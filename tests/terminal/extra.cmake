@@ -20,3 +20,10 @@ add_executable(jobshell ${CMAKE_CURRENT_SOURCE_DIR}/terminal/jobshell_main.cc)
 set_target_properties(jobshell PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_dependencies(test_terminal jobshell)
 target_compile_definitions(test_terminal PRIVATE CV3_JOBSHELL="$<TARGET_FILE:jobshell>")
+
+# A loop of quick runs that reports what each left unread on its terminal,
+# for the test in a real kitty.
+add_executable(exitloop ${CMAKE_CURRENT_SOURCE_DIR}/terminal/exitloop_main.cc)
+set_target_properties(exitloop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_dependencies(test_terminal exitloop)
+target_compile_definitions(test_terminal PRIVATE CV3_EXITLOOP="$<TARGET_FILE:exitloop>")
