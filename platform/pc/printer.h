@@ -2,6 +2,7 @@
 //   file:PATH   (default PATH = <root>/printer.txt) lines appended to a file
 //   lp, lp:DEST the CUPS spooler, lines gathered into one job
 //   device:PATH a real port such as /dev/lp0, a character device only
+// Speaks Linux's parallel-port driver (lp(4): LPGETSTATUS) and CUPS's lp(1).
 #pragma once
 
 #include <cstdint>

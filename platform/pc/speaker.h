@@ -1,4 +1,6 @@
 // The PC speaker. Sound takes its time in the console; a speaker only sounds.
+// Speaks the Linux console's own tone sequences (console_codes(4): ESC [10;n]
+// and ESC [11;n]) and the bell.
 #pragma once
 
 #include <cstdint>

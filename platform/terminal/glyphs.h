@@ -1,5 +1,6 @@
 // Code page 437 as the terminal shows it: every cell code has a glyph, the
 // control codes included, because direct cell writes show them as pictures.
+// Speaks code page 437 and UTF-8.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,9 @@
 // keys with modifier parameters, Linux console function keys, SGR mouse,
 // kitty keyboard protocol reports, Esc-prefixed Alt, focus reports, bracketed
 // pastes.
+// Speaks ECMA-48's control-sequence syntax, xterm's "Control Sequences"
+// (ctlseqs: modified keys, SGR mouse 1006, focus 1004, bracketed paste 2004)
+// and the kitty keyboard protocol's CSI u reports.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
 // The PC's 16 text colours and how each terminal colour mode shows them.
+// Speaks ECMA-48's eight SGR colours and xterm's 256-colour and direct-colour
+// forms ("Control Sequences", ctlseqs).
 #pragma once
 
 #include <array>

@@ -1,5 +1,7 @@
 // Brings a terminal from what it shows to what a Screen holds, as bytes.
 // Pure: no I/O, so the byte counts are exact and testable.
+// Speaks ECMA-48 (CUP, SGR) and, from xterm's "Control Sequences" (ctlseqs),
+// its 256-colour and direct-colour SGR forms and synchronized update (2026).
 #pragma once
 
 #include <string>

@@ -7,6 +7,8 @@
 // signal stack (a stack overflow is a SIGSEGV too), use only write(), read(),
 // poll(), clock_gettime() and tcsetattr(), then let the signal take its
 // default action.
+// Speaks what the terminal entered, to leave it: xterm's "Control Sequences"
+// (ctlseqs) modes and the kitty keyboard protocol's pop.
 #pragma once
 
 #include <termios.h>

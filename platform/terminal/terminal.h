@@ -4,6 +4,9 @@
 // as synchronized updates where it reports that mode, all entered by Open and
 // left by Restore, on every way out (see restore.h). Ctrl-Z and SIGTSTP
 // leave them too and stop the program; SIGCONT enters them again.
+// Speaks xterm's "Control Sequences" (ctlseqs: the private modes 1049,
+// 1000-1006, 1036, 1039, 2004 and 2026, DECRQM, DECSCUSR) and the kitty
+// keyboard protocol (its flags pushed, queried and popped).
 #pragma once
 
 #include <signal.h>
