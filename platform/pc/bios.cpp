@@ -449,35 +449,13 @@ BiosFacts ProbeHost(const HostRoots& roots, const DosDrives& drives, bool linux_
 
 namespace {
 
-// The keys of a machine profile. Numbers are decimal, 0x1F or 1Fh.
-//   equipment=0x4061      the whole equipment word (later keys refine it)
-//   diskettes=2           0-4
-//   serial=2              0-7
-//   parallel=1            0-3
-//   game=yes|no
-//   adapter=mda|hercules|cga|ega|ega-mono|vga|vga-mono
-//   model=0xFE            the ROM model byte, 0-255
-//   processor=v20|8086|8088|80186|80286|80386
-//   coprocessor=none|8087|80287|80387
-//   base_memory=640       KB, 0-65535
-//   extended_memory=15360 KB above 1 MB, 0-65535
-//   ems=absent|hooked|failing|PAGES   no driver; a vector another program
-//                         took; a driver that fails its page count; a driver
-//                         with PAGES 16 KB pages (0-65535)
-//   rom_date=06/10/92     exactly 8 characters, as the ROM holds them; none
-//   mouse=absent|nomouse|BUTTONS   no driver (vector segment 0); a driver
-//                         that finds no mouse; the count its reset reports
-//                         (-32768-32767)
-//   cdrom=2               CD-ROM letters, 0-26 (0: extensions not loaded)
-//   dos=3.30              major.minor, each 0-255 (3.30 is minor 30)
-// A "#" at the start of a line or after a blank starts a comment.
-
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
+// Numbers are decimal, 0x1F or 1Fh.
 std::optional<long> Number(std::string_view text, long low, long high) {
   std::string t = Lower(text);
   int base = 10;
@@ -500,126 +478,190 @@ std::string Range(long low, long high) {
   return "a number from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
-// Applies one setting; returns what is wrong with it, empty when it is fine.
-std::string ApplySetting(BiosFacts& f, const std::string& key, const std::string& value) {
-  const std::string v = Lower(value);
-  auto bad = [&](const std::string& need) {
-    return "\"" + key + "\" needs " + need + ", not \"" + value + "\"";
-  };
-  auto number = [&](long low, long high, auto&& set) -> std::string {
-    const auto n = Number(value, low, high);
-    if (!n) return bad(Range(low, high));
+// One setting's value, as written and in lower case, with the parsers the
+// keys share. Each returns what is wrong with the value, empty when it is
+// fine and applied.
+struct SettingValue {
+  const std::string& key;
+  const std::string& text;
+  std::string lower;
+
+  std::string Bad(std::string_view need) const {
+    return "\"" + key + "\" needs " + std::string(need) + ", not \"" + text + "\"";
+  }
+  // A whole number from low to high.
+  std::string Whole(long low, long high, const auto& set) const {
+    const auto n = Number(text, low, high);
+    if (!n) return Bad(Range(low, high));
     set(*n);
     return {};
-  };
-  if (key == "equipment") {
-    return number(0, 0xFFFF, [&](long n) { f.equipment = static_cast<std::uint16_t>(n); });
   }
-  if (key == "diskettes")
-    return number(0, 4, [&](long n) { SetDiskettes(f, static_cast<int>(n)); });
-  if (key == "serial") return number(0, 7, [&](long n) { SetSerialPorts(f, static_cast<int>(n)); });
-  if (key == "parallel") {
-    return number(0, 3, [&](long n) { SetParallelPorts(f, static_cast<int>(n)); });
-  }
-  if (key == "game") {
-    if (v != "yes" && v != "no") return bad("yes or no");
-    SetGamePort(f, v == "yes");
-    return {};
-  }
-  if (key == "adapter") {
-    static constexpr std::pair<std::string_view, Adapter> kNames[] = {
-        {"mda", Adapter::kMda},          {"hercules", Adapter::kHercules}, {"cga", Adapter::kCga},
-        {"ega", Adapter::kEga},          {"ega-mono", Adapter::kEgaMono},  {"vga", Adapter::kVga},
-        {"vga-mono", Adapter::kVgaMono},
-    };
-    for (const auto& [name, adapter] : kNames) {
-      if (v == name) {
-        SetAdapter(f, adapter);
+  // One of the names (any case); need lists them for the fault.
+  template <typename T, std::size_t N>
+  std::string OneOf(const std::pair<std::string_view, T> (&names)[N], std::string_view need,
+                    const auto& set) const {
+    for (const auto& [name, meaning] : names) {
+      if (lower == name) {
+        set(meaning);
         return {};
       }
     }
-    return bad("mda, hercules, cga, ega, ega-mono, vga or vga-mono");
+    return Bad(need);
   }
-  if (key == "model") {
-    return number(0, 255, [&](long n) { f.model_byte = static_cast<std::uint8_t>(n); });
+};
+
+constexpr std::pair<std::string_view, Adapter> kAdapterNames[] = {
+    {"mda", Adapter::kMda},          {"hercules", Adapter::kHercules}, {"cga", Adapter::kCga},
+    {"ega", Adapter::kEga},          {"ega-mono", Adapter::kEgaMono},  {"vga", Adapter::kVga},
+    {"vga-mono", Adapter::kVgaMono},
+};
+constexpr std::pair<std::string_view, std::int16_t> kProcessorNames[] = {
+    {"v20", kNecV20},  {"8086", k8086},   {"8088", k8086},
+    {"80186", k80186}, {"80286", k80286}, {"80386", k80386},
+};
+constexpr std::pair<std::string_view, std::int16_t> kCoprocessorNames[] = {
+    {"none", kNoCoprocessor}, {"8087", k8087}, {"80287", k80287}, {"80387", k80387}};
+constexpr std::pair<std::string_view, bool> kYesNo[] = {{"yes", true}, {"no", false}};
+
+std::string ApplyEms(BiosFacts& f, const SettingValue& v) {
+  if (v.lower == "absent") {
+    SetEms(f, Ems::kAbsent);
+  } else if (v.lower == "hooked") {
+    SetEms(f, Ems::kHooked);
+  } else if (v.lower == "failing") {
+    SetEms(f, Ems::kFailing);
+  } else if (const auto n = Number(v.text, 0, 0xFFFF)) {
+    SetEms(f, Ems::kPresent, static_cast<std::uint16_t>(*n));
+  } else {
+    return v.Bad("absent, hooked, failing or a page count from 0 to 65535");
   }
-  if (key == "processor") {
-    static constexpr std::pair<std::string_view, std::int16_t> kNames[] = {
-        {"v20", kNecV20},  {"8086", k8086},   {"8088", k8086},
-        {"80186", k80186}, {"80286", k80286}, {"80386", k80386},
-    };
-    for (const auto& [name, code] : kNames) {
-      if (v == name) {
-        f.processor = code;
-        return {};
-      }
-    }
-    return bad("v20, 8086, 8088, 80186, 80286 or 80386");
-  }
-  if (key == "coprocessor") {
-    static constexpr std::pair<std::string_view, std::int16_t> kNames[] = {
-        {"none", kNoCoprocessor}, {"8087", k8087}, {"80287", k80287}, {"80387", k80387}};
-    for (const auto& [name, code] : kNames) {
-      if (v == name) {
-        f.coprocessor = code;
-        SetField(f.equipment, kEquipCoprocessor, 1, code != kNoCoprocessor ? 1 : 0);
-        return {};
-      }
-    }
-    return bad("none, 8087, 80287 or 80387");
-  }
-  if (key == "base_memory") {
-    return number(0, 0xFFFF, [&](long n) { f.base_memory_kb = static_cast<std::uint16_t>(n); });
-  }
-  if (key == "extended_memory") {
-    return number(0, 0xFFFF, [&](long n) { f.extended_memory_kb = static_cast<std::uint16_t>(n); });
-  }
-  if (key == "ems") {
-    if (v == "absent")
-      SetEms(f, Ems::kAbsent);
-    else if (v == "hooked")
-      SetEms(f, Ems::kHooked);
-    else if (v == "failing")
-      SetEms(f, Ems::kFailing);
-    else if (const auto n = Number(value, 0, 0xFFFF))
-      SetEms(f, Ems::kPresent, static_cast<std::uint16_t>(*n));
-    else
-      return bad("absent, hooked, failing or a page count from 0 to 65535");
+  return {};
+}
+
+std::string ApplyRomDate(BiosFacts& f, const SettingValue& v) {
+  if (v.lower == "none") {
+    SetRomDate(f, "");
     return {};
   }
-  if (key == "rom_date") {
-    if (v == "none") {
-      SetRomDate(f, "");
-      return {};
-    }
-    if (value.size() != 8) return bad("8 characters (06/10/92) or none");
-    SetRomDate(f, value);
-    return {};
+  if (v.text.size() != 8) return v.Bad("8 characters (06/10/92) or none");
+  SetRomDate(f, v.text);
+  return {};
+}
+
+std::string ApplyMouse(BiosFacts& f, const SettingValue& v) {
+  if (v.lower == "absent") {
+    SetMouse(f, MouseKind::kNoDriver);
+  } else if (v.lower == "nomouse") {
+    SetMouse(f, MouseKind::kNoMouse);
+  } else if (const auto n = Number(v.text, -32768, 32767)) {
+    SetMouse(f, MouseKind::kPresent, static_cast<std::int16_t>(*n));
+  } else {
+    return v.Bad("absent, nomouse or a button count");
   }
-  if (key == "mouse") {
-    if (v == "absent")
-      SetMouse(f, MouseKind::kNoDriver);
-    else if (v == "nomouse")
-      SetMouse(f, MouseKind::kNoMouse);
-    else if (const auto n = Number(value, -32768, 32767))
-      SetMouse(f, MouseKind::kPresent, static_cast<std::int16_t>(*n));
-    else
-      return bad("absent, nomouse or a button count");
-    return {};
+  return {};
+}
+
+std::string ApplyDosVersion(BiosFacts& f, const SettingValue& v) {
+  const auto dot = v.text.find('.');
+  const auto major = Number(std::string_view(v.text).substr(0, dot), 0, 255);
+  const auto minor = dot == std::string::npos
+                         ? std::nullopt
+                         : Number(std::string_view(v.text).substr(dot + 1), 0, 255);
+  if (!major || !minor || v.text.find_first_not_of("0123456789.") != std::string::npos) {
+    return v.Bad("a version such as 3.30 or 5.0");
   }
-  if (key == "cdrom") {
-    return number(0, 26, [&](long n) { f.cdrom_letters = static_cast<std::uint16_t>(n); });
-  }
-  if (key == "dos") {
-    const auto dot = value.find('.');
-    const auto major = Number(value.substr(0, dot), 0, 255);
-    const auto minor =
-        dot == std::string::npos ? std::nullopt : Number(value.substr(dot + 1), 0, 255);
-    if (!major || !minor || value.find_first_not_of("0123456789.") != std::string::npos) {
-      return bad("a version such as 3.30 or 5.0");
-    }
-    SetDosVersion(f, static_cast<int>(*major), static_cast<int>(*minor));
-    return {};
+  SetDosVersion(f, static_cast<int>(*major), static_cast<int>(*minor));
+  return {};
+}
+
+// The keys of a machine profile and their parsers. A "#" at the start of a
+// line or after a blank starts a comment.
+struct ProfileKey {
+  std::string_view key;
+  std::string (*apply)(BiosFacts& f, const SettingValue& v);
+};
+constexpr ProfileKey kProfileKeys[] = {
+    // equipment=0x4061: the whole equipment word (later keys refine it)
+    {"equipment",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.Whole(0, 0xFFFF, [&](long n) { f.equipment = static_cast<std::uint16_t>(n); });
+     }},
+    // diskettes=2, serial=2, parallel=1: the equipment word's counts
+    {"diskettes",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.Whole(0, 4, [&](long n) { SetDiskettes(f, static_cast<int>(n)); });
+     }},
+    {"serial",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.Whole(0, 7, [&](long n) { SetSerialPorts(f, static_cast<int>(n)); });
+     }},
+    {"parallel",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.Whole(0, 3, [&](long n) { SetParallelPorts(f, static_cast<int>(n)); });
+     }},
+    // game=yes|no
+    {"game",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.OneOf(kYesNo, "yes or no", [&](bool yes) { SetGamePort(f, yes); });
+     }},
+    // adapter=mda|hercules|cga|ega|ega-mono|vga|vga-mono
+    {"adapter",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.OneOf(kAdapterNames, "mda, hercules, cga, ega, ega-mono, vga or vga-mono",
+                      [&](Adapter a) { SetAdapter(f, a); });
+     }},
+    // model=0xFE: the ROM model byte
+    {"model",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.Whole(0, 255, [&](long n) { f.model_byte = static_cast<std::uint8_t>(n); });
+     }},
+    // processor=v20|8086|8088|80186|80286|80386
+    {"processor",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.OneOf(kProcessorNames, "v20, 8086, 8088, 80186, 80286 or 80386",
+                      [&](std::int16_t code) { f.processor = code; });
+     }},
+    // coprocessor=none|8087|80287|80387, with the equipment word's bit
+    {"coprocessor",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.OneOf(kCoprocessorNames, "none, 8087, 80287 or 80387", [&](std::int16_t code) {
+         f.coprocessor = code;
+         SetField(f.equipment, kEquipCoprocessor, 1, code != kNoCoprocessor ? 1 : 0);
+       });
+     }},
+    // base_memory=640: KB
+    {"base_memory",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.Whole(0, 0xFFFF, [&](long n) { f.base_memory_kb = static_cast<std::uint16_t>(n); });
+     }},
+    // extended_memory=15360: KB above 1 MB
+    {"extended_memory",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.Whole(0, 0xFFFF,
+                      [&](long n) { f.extended_memory_kb = static_cast<std::uint16_t>(n); });
+     }},
+    // ems=absent|hooked|failing|PAGES: no driver; a vector another program
+    // took; a driver that fails its page count; a driver with PAGES 16 KB
+    // pages (0-65535)
+    {"ems", ApplyEms},
+    // rom_date=06/10/92: exactly 8 characters, as the ROM holds them; none
+    {"rom_date", ApplyRomDate},
+    // mouse=absent|nomouse|BUTTONS: no driver (vector segment 0); a driver
+    // that finds no mouse; the count its reset reports (-32768-32767)
+    {"mouse", ApplyMouse},
+    // cdrom=2: CD-ROM letters, 0-26 (0: extensions not loaded)
+    {"cdrom",
+     [](BiosFacts& f, const SettingValue& v) {
+       return v.Whole(0, 26, [&](long n) { f.cdrom_letters = static_cast<std::uint16_t>(n); });
+     }},
+    // dos=3.30: major.minor, each 0-255 (3.30 is minor 30)
+    {"dos", ApplyDosVersion},
+};
+
+// Applies one setting; returns what is wrong with it, empty when it is fine.
+std::string ApplySetting(BiosFacts& f, const std::string& key, const std::string& value) {
+  for (const ProfileKey& k : kProfileKeys) {
+    if (k.key == key) return k.apply(f, SettingValue{key, value, Lower(value)});
   }
   return "unknown setting \"" + key + "\"";
 }
