@@ -172,8 +172,12 @@ std::string SuiteRoot() {
   return exe;
 }
 
-int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Machine&)) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+namespace {
+
+// --help and --version, whichever comes first, are answered on standard
+// output without the terminal; nullopt when neither is asked for.
+std::optional<int> AnswerHelpOrVersion(const std::vector<std::string>& args,
+                                       const ProgramInfo& info) {
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
       PrintHelp(info);
@@ -185,92 +189,115 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
       return 0;
     }
   }
-  const std::string name(info.name);
-  // A bad machine profile stops the program before its screen.
+  return std::nullopt;
+}
+
+// What a start has made sure of before the terminal opens.
+struct StartPlan {
+  std::optional<MachineProfile> profile;
+  SuitePlaces places;
+  DosDrives drives;
+};
+
+// Bad settings stop the program here, before its screen and not at the first
+// file, in this order; a start that has no terminal makes nothing. nullopt,
+// with the fault in *why, at the first one.
+std::optional<StartPlan> PlanStart(std::string* why) {
   std::optional<MachineProfile> profile;
   if (const std::string file = Env("CV3_MACHINE"); !file.empty()) {
-    std::string bad_line;
-    profile = LoadMachineProfile(file, &bad_line);
-    if (!profile) {
-      std::fprintf(stderr, "%s: %s\n", name.c_str(), bad_line.c_str());
-      return 2;
-    }
+    profile = LoadMachineProfile(file, why);
+    if (!profile) return std::nullopt;
   }
-
-  // Bad settings stop the program here, not at the first file; a start that
-  // has no terminal makes nothing.
-  std::string why;
-  const std::optional<SuitePlaces> places = FindSuitePlaces(&why);
-  if (!places) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
-    return 2;
-  }
-  if (const std::string fault = SettingsFault(); !fault.empty()) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), fault.c_str());
-    return 2;
+  const std::optional<SuitePlaces> places = FindSuitePlaces(why);
+  if (!places) return std::nullopt;
+  if (std::string fault = SettingsFault(); !fault.empty()) {
+    *why = std::move(fault);
+    return std::nullopt;
   }
   if (!isatty(0) || !isatty(1)) {
-    std::fprintf(stderr, "%s: standard input and output must be a terminal\n", name.c_str());
-    return 2;
+    *why = "standard input and output must be a terminal";
+    return std::nullopt;
   }
-  if (!MakeUserDrive(*places, &why)) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
-    return 2;
-  }
+  if (!MakeUserDrive(*places, why)) return std::nullopt;
   DosDrives drives(places->root, Env("CV3_DRIVES"), Env("HOME"), places->install);
-  if (const std::string fault = DriveTableFault(drives); !fault.empty()) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), fault.c_str());
-    return 2;
+  if (std::string fault = DriveTableFault(drives); !fault.empty()) {
+    *why = std::move(fault);
+    return std::nullopt;
   }
+  return StartPlan{std::move(profile), *places, std::move(drives)};
+}
 
+// Runs the body and catches how it ended; a failure that escapes it becomes
+// the fault report.
+ProgramEnd RunBody(Machine& m, void (*body)(Machine&)) {
+  try {
+    try {
+      body(m);
+    } catch (const ProgramEnd&) {
+      throw;
+    } catch (const std::bad_alloc&) {
+      m.console.Fault("Out of memory");
+    } catch (const std::exception& e) {
+      m.console.Fault("Internal error", e.what());
+    }
+  } catch (const ProgramEnd& e) {
+    return e;
+  }
+  return {};
+}
+
+// How the program ended, and the notes told once the terminal is the
+// shell's again.
+struct Ended {
+  ProgramEnd end;
+  std::vector<std::string> notes;
+};
+
+// Opens the terminal, builds the machine over it, runs the body, then leaves
+// the terminal as it was found: the printer's job sent and the last frame
+// shown first. nullopt, with the reason in *why, when the terminal does not
+// open.
+std::optional<Ended> RunOnTerminal(const std::vector<std::string>& args, StartPlan plan,
+                                   void (*body)(Machine&), std::string* why) {
   Terminal::Options options = Terminal::OptionsFromEnvironment();
   options.title = "Corvane III";
-  std::string error;
-  std::unique_ptr<Terminal> terminal = Terminal::Open(options, &error);
-  if (!terminal) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-    return 2;
-  }
+  std::unique_ptr<Terminal> terminal = Terminal::Open(options, why);
+  if (!terminal) return std::nullopt;
 
-  const std::string& root = places->root;
+  const std::string& root = plan.places.root;
   HostClock clock;
   clock.offset_ms = LoadClockOffset(root + "/cv3clock.cfg");
   TerminalSpeaker speaker(*terminal, terminal->IsLinuxConsole(), Env("CV3_SOUND") != "off");
   std::unique_ptr<PrinterPort> printer = MakePrinter(Env("CV3_PRINTER"), root);
   Pc pc(*terminal, clock, speaker, *printer);
   pc.clock_file = root + "/cv3clock.cfg";
-  ProgramEnd end;
+  Ended ended;
   {
-    Machine m(pc, args, root, std::move(drives));
-    m.bios_probe = [&m, &profile, linux_console = terminal->IsLinuxConsole()] {
+    Machine m(pc, args, root, std::move(plan.drives));
+    m.bios_probe = [&m, &profile = plan.profile, linux_console = terminal->IsLinuxConsole()] {
       BiosFacts facts = ProbeHost(HostRoots{}, m.drives, linux_console);
       if (profile) ApplyMachineProfile(*profile, facts);
       return facts;
     };
     for (char** e = environ; e && *e; ++e) m.environment.emplace_back(*e);
-    try {
-      try {
-        body(m);
-      } catch (const ProgramEnd&) {
-        throw;
-      } catch (const std::bad_alloc&) {
-        m.console.Fault("Out of memory");
-      } catch (const std::exception& e) {
-        m.console.Fault("Internal error", e.what());
-      }
-    } catch (const ProgramEnd& e) {
-      end = e;
-    }
+    ended.end = RunBody(m, body);
   }
   printer->Flush();
   pc.Present();
   terminal->Restore();
   terminal.reset();
-  // Told once the terminal is the shell's again, before any hand-over.
-  for (const std::string& note : pc.EndNotes()) {
+  ended.notes = pc.EndNotes();
+  return ended;
+}
+
+// The notes, then the end the program asked for: a hand-over, the fault's
+// line and status, or its own status (and its say, such as leaving a window
+// too small for the screen).
+int TakeEnd(const std::string& name, Ended& ended) {
+  for (const std::string& note : ended.notes) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), note.c_str());
   }
-
+  ProgramEnd& end = ended.end;
   switch (end.kind) {
     case ProgramEnd::Kind::kExec: {
       char* exec_argv[] = {end.path.data(), nullptr};
@@ -282,11 +309,26 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
       std::fprintf(stderr, "%s: %s\n", name.c_str(), end.message.c_str());
       return end.status ? end.status : 1;
     default:
-      // An end the user chose can have its say too (leaving a window too
-      // small for the screen).
       if (!end.message.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), end.message.c_str());
       return end.status;
   }
+}
+
+}  // namespace
+
+int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Machine&)) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (const std::optional<int> status = AnswerHelpOrVersion(args, info)) return *status;
+  const std::string name(info.name);
+  std::string why;
+  std::optional<StartPlan> plan = PlanStart(&why);
+  std::optional<Ended> ended;
+  if (plan) ended = RunOnTerminal(args, std::move(*plan), body, &why);
+  if (!ended) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+    return 2;
+  }
+  return TakeEnd(name, *ended);
 }
 
 }  // namespace cv3
