@@ -1,7 +1,8 @@
 // The viewer's line cutter on any bytes, fed in blocks of any sizes: it gives
 // exactly the lines of a plain reading of the whole file (a line ends at
-// CR LF, LF or a lone CR, Ctrl-Z ends the file, lines kept to their cap),
-// never more than the list holds. The page of those lines is then drawn and
+// CR LF, LF or a lone CR, Ctrl-Z ends the file, lines kept to their length
+// bound, a line past the byte bound ends the reading), never more than the
+// list holds. The page of those lines is then drawn and
 // scrolled on the headless machine, every byte a glyph in the window.
 #include <algorithm>
 #include <cstddef>
@@ -16,25 +17,40 @@
 
 namespace {
 
-// The whole file read the plain way, one byte at a time.
-std::int16_t PlainRead(std::string_view text, cv3::LineList& lines) {
+// The whole file read the plain way, one byte at a time: a line keeps
+// `keep` bytes, and a line of more than `bound` bytes ends the reading with
+// the next line (the last one when the list is full) left for the mark.
+std::int16_t PlainRead(std::string_view text, cv3::LineList& lines, std::size_t keep,
+                       std::size_t bound) {
   std::size_t pos = 0;
   const auto at_end = [&] { return pos == text.size() || text[pos] == '\x1A'; };
   if (at_end()) return 0;
   int count = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string line;
+    std::size_t bytes = 0;
+    bool too_long = false;
     while (!at_end()) {
-      const char c = text[pos++];
-      if (c == '\n') break;
-      if (c == '\r') {
-        if (pos < text.size() && text[pos] == '\n') ++pos;
+      const char c = text[pos];
+      if (c == '\n' || c == '\r') {
+        ++pos;
+        if (c == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
         break;
       }
-      if (line.size() < cv3::kMaxTextLine) line.push_back(c);
+      if (bytes == bound) {
+        too_long = true;
+        break;
+      }
+      ++pos;
+      ++bytes;
+      if (line.size() < keep) line.push_back(c);
     }
     lines[i] = line;
     count = static_cast<int>(i) + 1;
+    if (too_long) {
+      if (i + 1 < lines.size()) lines[static_cast<std::size_t>(count++)].clear();
+      return static_cast<std::int16_t>(-count);
+    }
     if (at_end()) break;
   }
   return static_cast<std::int16_t>(at_end() ? count : -count);
@@ -43,16 +59,21 @@ std::int16_t PlainRead(std::string_view text, cv3::LineList& lines) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
+  if (size < 3) return 0;
   const std::size_t capacity = data[0] % 24;
   std::uint32_t state = 0x9e3779b9u ^ data[1];
-  const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
+  // Small bounds, so short inputs reach them; 255 keeps the real ones.
+  cv3::TextLineCut cut;
+  if (data[2] != 255) {
+    cut.keep = data[2] % 8;
+    cut.bound = cut.keep + data[2] / 8 % 24;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(data) + 3, size - 3);
 
   cv3::LineList plain(capacity);
-  const std::int16_t expected = PlainRead(text, plain);
+  const std::int16_t expected = PlainRead(text, plain, cut.keep, cut.bound);
 
   cv3::LineList lines(capacity, "stale");
-  cv3::TextLineCut cut;
   for (std::size_t pos = 0; pos < text.size();) {
     state ^= state << 13;
     state ^= state >> 17;

@@ -261,14 +261,24 @@ bool CutTextLines(TextLineCut& cut, std::string_view bytes, LineList& lines) {
       ++cut.count;
       lines[static_cast<std::size_t>(cut.count - 1)].clear();
       cut.in_line = true;
+      cut.line_bytes = 0;
     }
     if (c == '\n' || c == '\r') {
       cut.in_line = false;
       cut.after_cr = c == '\r';
       continue;
     }
+    if (cut.line_bytes == cut.bound) {
+      // Past the byte bound: the reading ends as at a full list, and the
+      // mark of the cut takes the next line while there is one.
+      if (cut.count < capacity) lines[static_cast<std::size_t>(cut.count++)].clear();
+      cut.more = true;
+      cut.ended = true;
+      break;
+    }
+    ++cut.line_bytes;
     std::string& line = lines[static_cast<std::size_t>(cut.count - 1)];
-    if (line.size() < kMaxTextLine) line.push_back(c);
+    if (line.size() < cut.keep) line.push_back(c);
   }
   return !cut.ended;
 }

@@ -539,30 +539,48 @@ TEST_F(ViewerTest, AFifoAsTheFileIsTheFaultReportAtOnce) {
   EXPECT_EQ(v.run.end.message.substr(0, 22), "Path/File access error");
 }
 
-TEST_F(ViewerTest, HugeLinesAreReadOnlyAsFarAsTheListNeeds) {
-  // 20 MB with no line end: one line, kept to its first 32767 bytes.
+TEST_F(ViewerTest, ALineLongerThanTheByteBoundEndsTheReadingWithTheMark) {
+  // 20 MB with no line end: its first 32767 bytes are the first line, and
+  // the reading stops 64 KB into it, as at a full list.
   std::string one(20u << 20, 'x');
   one[0] = '\x0C';
   Write("oneline.txt", one);
   {
     const Viewed v = View("oneline.txt", Script().Esc());
     ASSERT_EQ(v.run.end.kind, RunEnd::Kind::kExit) << v.run.end.message;
-    EXPECT_EQ(v.count, 1);
+    EXPECT_EQ(v.count, -2);
     EXPECT_EQ(v.run.Text(3, 2, 76), "\x0C" + std::string(75, 'x'));
+    EXPECT_EQ(v.run.Text(4, 2, 76), std::string(76, '*'));
+    EXPECT_EQ(v.run.Char(5, 1), 200);  // a window of two rows
   }
-  // A cut line still counts once: the lines after it keep their numbers.
-  std::string cut = std::string(kMaxTextLine + 10, 'y') + "\r\nsecond\r\n";
-  Write("cut.txt", cut);
-  std::int16_t count = 0;
-  LineList lines(5);
-  HeadlessOptions o;
-  o.root = root_.native();
-  RunHeadless(
-      Script(), [&](Machine& m) { LoadTextLines(m, "C:\\corv310\\help\\cut.txt", count, lines); },
-      o);
-  EXPECT_EQ(count, 2);
-  EXPECT_EQ(lines[0], std::string(kMaxTextLine, 'y'));
-  EXPECT_EQ(lines[1], "second");
+  // A cut line within the byte bound still counts once: the lines after it
+  // keep their numbers.
+  for (const std::size_t length : {kMaxTextLine + 10, kMaxLineBytes}) {
+    Write("cut.txt", std::string(length, 'y') + "\r\nsecond\r\n");
+    std::int16_t count = 0;
+    LineList lines(5);
+    HeadlessOptions o;
+    o.root = root_.native();
+    RunHeadless(
+        Script(), [&](Machine& m) { LoadTextLines(m, "C:\\corv310\\help\\cut.txt", count, lines); },
+        o);
+    EXPECT_EQ(count, 2) << length;
+    EXPECT_EQ(lines[0], std::string(kMaxTextLine, 'y'));
+    EXPECT_EQ(lines[1], "second");
+  }
+}
+
+TEST_F(ViewerTest, AFiveGigabyteFileWithoutLineBreaksOpensAtItsFirstScreen) {
+  // Sparse: the file system holds no block of it.
+  const fs::path big = root_ / "corv310" / "help" / "big.img";
+  { std::ofstream(big, std::ios::binary).put('A'); }
+  fs::resize_file(big, 5ull << 30);
+  const Viewed v = View("big.img", Script().Down().Esc());
+  ASSERT_EQ(v.run.end.kind, RunEnd::Kind::kExit) << v.run.end.message;
+  EXPECT_EQ(v.count, -2);
+  EXPECT_EQ(v.run.Text(3, 2, 76), "A" + std::string(75, '\0'));  // code 0, a blank glyph
+  EXPECT_EQ(v.run.Text(4, 2, 76), std::string(76, '*'));
+  EXPECT_TRUE(Refused(v.run.tones));  // Down on the last page: the keys answer
 }
 
 // Bytes cut into blocks anywhere give the lines the whole file gives: a
@@ -584,6 +602,37 @@ TEST(TextLineCut, BlocksCutAnywhereGiveTheSameLines) {
   LineList two(2);
   EXPECT_FALSE(CutTextLines(cut, "a\r\nb\r\nc", two));
   EXPECT_EQ(CutLineCount(cut), -2);
+}
+
+// The two bounds, small: a line keeps 3 bytes, and a line of more than 5
+// ends the reading with the mark's line after it (the last line when the
+// list is full), wherever the blocks are cut.
+TEST(TextLineCut, TheLengthAndByteBounds) {
+  const struct {
+    const char* text;
+    std::size_t capacity;
+    std::int16_t count;
+    LineList lines;
+  } cases[] = {
+      {"abcde\nf", 5, 2, {"abc", "f"}},     {"abcde\r\nfg\x1A", 5, 2, {"abc", "fg"}},
+      {"abcdef\nf", 5, -2, {"abc", ""}},    {"ab\ncdefgh\nzz", 5, -3, {"ab", "cde", ""}},
+      {"ab\ncdefgh", 2, -2, {"ab", "cde"}}, {"abcdefgh", 1, -1, {"abc"}},
+      {"abcde\x1A" "fgh", 5, 1, {"abc"}},
+  };
+  for (const auto& c : cases) {
+    const std::string_view text = c.text;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      SCOPED_TRACE(std::string(c.text) + " cut at " + std::to_string(at));
+      TextLineCut cut;
+      cut.keep = 3;
+      cut.bound = 5;
+      LineList lines(c.capacity, "stale");
+      if (CutTextLines(cut, text.substr(0, at), lines)) CutTextLines(cut, text.substr(at), lines);
+      ASSERT_EQ(CutLineCount(cut), c.count);
+      EXPECT_EQ(LineList(lines.begin(), lines.begin() + static_cast<long>(c.lines.size())),
+                c.lines);
+    }
+  }
 }
 
 }  // namespace

@@ -115,14 +115,16 @@ TEST_F(Descriptions, A20MegabyteBinaryFileShowsInTheFrameAndLeavesWithEsc) {
   EXPECT_EQ(Finish(t), 0);
 }
 
-TEST_F(Descriptions, AFileWithNoLineEndIsOneLine) {
+TEST_F(Descriptions, AFileWithNoLineEndShowsItsStartAndTheCut) {
   WriteBytes(File(), std::string(20u << 20, 'x'));
   PtyTerm t(25, 80);
   Open(t);
   ASSERT_TRUE(t.PumpUntilFrame([&] { return t.Char(2, 1) == U'\u2554'; }, 15000));
-  // One line: the window shrinks to it.
+  // The line's start, then the row of asterisks: the reading stopped at the
+  // line's byte bound. The window shrinks to the two.
   EXPECT_EQ(t.Row(3).substr(3, 76), std::string(76, 'x'));  // behind the frame's UTF-8
-  EXPECT_EQ(t.Char(4, 1), U'\u255A');
+  EXPECT_EQ(t.Row(4).substr(3, 76), std::string(76, '*'));
+  EXPECT_EQ(t.Char(5, 1), U'\u255A');
   LeaveViewerAndExit(t);
   EXPECT_EQ(Finish(t), 0);
 }
