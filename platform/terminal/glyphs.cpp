@@ -1,5 +1,6 @@
 #include "platform/terminal/glyphs.h"
 
+#include <algorithm>
 #include <array>
 
 namespace cv3 {
@@ -42,6 +43,26 @@ constexpr std::array<char32_t, 256> kCp437 = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U' ',
 };
+
+// Unicode to CP437 for codes 128-254, sorted by the Unicode character, so a
+// typed character is found by a binary search.
+struct Reverse {
+  char32_t unicode;
+  std::uint8_t code;
+};
+constexpr std::array<Reverse, 127> BuildReverse() {
+  std::array<Reverse, 127> table{};
+  for (int i = 0; i < 127; ++i) table[i] = {kCp437[128 + i], static_cast<std::uint8_t>(128 + i)};
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    for (std::size_t j = i; j > 0 && table[j].unicode < table[j - 1].unicode; --j) {
+      const Reverse t = table[j];
+      table[j] = table[j - 1];
+      table[j - 1] = t;
+    }
+  }
+  return table;
+}
+constexpr std::array<Reverse, 127> kReverse = BuildReverse();
 
 struct Utf8Glyph {
   char bytes[4] = {};
@@ -101,6 +122,18 @@ void AppendUtf8(char32_t c, std::string& out) {
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
+}
+
+std::uint8_t UnicodeToCp437(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<std::uint8_t>(code_point);
+  if (code_point == U'\u00A0') return 255;  // shown as a plain blank, typed as the PC's
+  for (int code = 1; code < 32; ++code) {
+    if (kCp437[code] == code_point) return static_cast<std::uint8_t>(code);
+  }
+  if (code_point == kCp437[127]) return 127;
+  const auto* it = std::lower_bound(kReverse.begin(), kReverse.end(), code_point,
+                                    [](const Reverse& r, char32_t c) { return r.unicode < c; });
+  return it != kReverse.end() && it->unicode == code_point ? it->code : 0;
 }
 
 }  // namespace cv3

@@ -14,6 +14,11 @@ namespace cv3 {
 // no-break space that some fonts draw oddly.
 char32_t Cp437ToUnicode(std::uint8_t code);
 
+// The CP437 code whose glyph is this Unicode character, 0 when the code page
+// has none: the inverse of the glyph table, with the no-break space for code
+// 255 and the pictures of codes 1-31 and 127 included. ASCII maps to itself.
+std::uint8_t UnicodeToCp437(char32_t code_point);
+
 // Appends the UTF-8 form of a Unicode scalar value (U+0000..U+10FFFF; a
 // surrogate or a value beyond that is written as U+FFFD).
 void AppendUtf8(char32_t code_point, std::string& out);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/terminal/glyphs.h"
+
 // Decoding works token by token on the pending bytes: a plain byte, a UTF-8
 // character, or an escape sequence. A token that more bytes could still change
 // is left pending, so the events never depend on how the input was split
@@ -65,28 +67,21 @@ std::uint8_t ModBits(int param) {
   return param >= 1 ? static_cast<std::uint8_t>((param - 1) & 7) : 0;
 }
 
-// The CP437 codes of the Latin-1 characters U+00A0..U+00FF, 0 where the code
-// page has none. The section and pilcrow signs sit on CP437 20 and 21, which a
-// key would deliver as Ctrl+T and Ctrl+U, so they are left out.
-constexpr std::array<std::uint8_t, 96> kLatin1ToCp437 = {
-    255, 173, 155, 156, 0,   157, 0,   0,   0,   0,   166, 174, 170, 0,   0,   0,    // A0
-    248, 241, 253, 0,   0,   230, 0,   250, 0,   0,   167, 175, 172, 171, 0,   168,  // B0
-    0,   0,   0,   0,   142, 143, 146, 128, 0,   144, 0,   0,   0,   0,   0,   0,    // C0
-    0,   165, 0,   0,   0,   0,   153, 0,   0,   0,   0,   0,   154, 0,   0,   225,  // D0
-    133, 160, 131, 0,   132, 134, 145, 135, 138, 130, 136, 137, 141, 161, 140, 139,  // E0
-    0,   164, 149, 162, 147, 0,   148, 246, 0,   151, 163, 150, 129, 0,   0,   152,  // F0
-};
-
-// The CP437 code typed as a Unicode character, 0 when the PC has none.
+// The CP437 code typed as a Unicode character, 0 when the PC has none. Every
+// character of the code page can be typed (σ gives E5h, ß E1h, ╬ CEh), but
+// not the pictures of codes 1-31: they would arrive as control keys (the
+// section sign, CP437 21, as Ctrl+U).
 std::uint8_t ToCp437(char32_t cp) {
   if (cp >= 0x20 && cp <= 0x7e) return static_cast<std::uint8_t>(cp);
-  if (cp >= 0xa0 && cp <= 0xff) return kLatin1ToCp437[cp - 0xa0];
-  return 0;
+  if (cp < 0x80) return 0;
+  const std::uint8_t code = UnicodeToCp437(cp);
+  return code >= 0x7f ? code : 0;
 }
 
 char32_t UpperCase(char32_t cp) {
   if (cp >= 'a' && cp <= 'z') return cp - 0x20;
-  if (cp >= 0xe0 && cp <= 0xfe && cp != 0xf7) return cp - 0x20;  // Latin-1 letters
+  if (cp >= 0xe0 && cp <= 0xfe && cp != 0xf7) return cp - 0x20;     // Latin-1 letters
+  if (cp >= 0x3b1 && cp <= 0x3c9 && cp != 0x3c2) return cp - 0x20;  // Greek letters
   return cp;
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/glyphs.h"
+
 namespace cv3 {
 namespace {
 
@@ -128,7 +130,34 @@ TEST(KeyDecoder, Utf8ToCodePage437) {
        "d",
        "K 100"},           // a surrogate
       {"x\xc3", "K 120"},  // cut off at the end
+      // Beyond Latin-1: Greek, box drawing, mathematics and the house.
+      {"\xcf\x83\xce\xb1\xc3\xb1\xce\xa3", "K 229, K 224, K 164, K 228"},  // σ α ñ Σ
+      {"\xe2\x95\xac\xe2\x96\x91\xe2\x88\x9a\xe2\x89\xa4\xe2\x8c\x82",
+       "K 206, K 176, K 251, K 243, K 127"},  // ╬ ░ √ ≤ ⌂
+      {"\xe2\x98\xba\xe2\x99\xaa", ""},       // ☺ ♪ would be Ctrl-A and Ctrl-M
   });
+}
+
+// Every character the code page shows from 127 to 255 reaches the program
+// as its code, typed (UTF-8), Alt-prefixed, in a kitty report by its code or
+// by its text, and pasted.
+TEST(KeyDecoder, EveryCodePageCharacterCanBeTyped) {
+  for (int code = 127; code <= 255; ++code) {
+    SCOPED_TRACE(code);
+    const char32_t cp = code == 255 ? U'\u00A0' : Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    std::string utf8;
+    AppendUtf8(cp, utf8);
+    const std::string k = "K " + std::to_string(code);
+    EXPECT_EQ(Decode(utf8), k);
+    EXPECT_EQ(Decode(E + utf8), k + " m2 esc");
+    EXPECT_EQ(Decode(E + "[" + std::to_string(cp) + "u"), k);
+    EXPECT_EQ(Decode(E + "[0;1;" + std::to_string(cp) + "u"), k);
+    KeyDecoder d;
+    std::vector<InputEvent> out;
+    d.Feed(E + "[200~" + utf8 + E + "[201~", out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(d.TakePaste(), std::string(1, static_cast<char>(code)));
+  }
 }
 
 TEST(KeyDecoder, XtermKeys) {
