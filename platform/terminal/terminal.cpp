@@ -426,6 +426,7 @@ void Terminal::WaitForRoom() {
       if (e.ch == 3) throw ProgramEnd{ProgramEnd::Kind::kExit, 130, {}, {}};
       if (e.ch == kSuspendKey && job_control_) {
         Suspend();
+        ReadSize();  // the window may have changed while we were stopped
         shown = false;
       }
     }

@@ -288,6 +288,8 @@ class PtyTerm {
       popped_ = true;
     }
     vterm_input_write(vt_, buf + fed, static_cast<std::size_t>(n) - fed);
+    // Flags pushed again (back from a stop): releases are reported again.
+    if (popped_ && raw_.rfind("\x1b[>27u") > raw_.rfind("\x1b[<u")) popped_ = false;
   }
 
   // Whether the newest synchronized-update marker among the n bytes just
