@@ -11,6 +11,8 @@ DEBS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev 
 DEBS += desktop-file-utils binutils
 # The terminal tests drive a stock xterm and a kitty on a virtual display too.
 DEBS += xterm kitty xvfb xdotool
+# The label tests mount disks with the FAT peer's FUSE server.
+DEBS += fusefat
 # Only the benchmarks need Google Benchmark and ncurses (the peer program the
 # suite is measured against); running the suite does not.
 BENCH_DEBS := libbenchmark-dev libncurses-dev

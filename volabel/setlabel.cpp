@@ -97,11 +97,10 @@ std::int16_t WriteLabelEntry(Machine& m, std::string_view drive, std::string_vie
 
 std::int16_t DeleteLabelEntry(Machine& m, std::string_view drive) {
   const char letter = DriveLetterOf(m, drive);
-  const DosDrive* d = letter != '\0' ? m.drives.Drive(letter) : nullptr;
-  if (d == nullptr) return ServiceFailed();
-  std::optional<std::string> label;
-  if (const DriveResult r = d->ReadLabel(label); r != DriveResult::kOk) return DosErrorCode(r);
-  if (!label) return 0;  // nothing to delete
+  if (letter == '\0' || m.drives.Drive(letter) == nullptr) return ServiceFailed();
+  // The drive removes every copy it keeps, also where the root entry is
+  // gone but a boot sector still names the label, and has nothing to do
+  // (and succeeds) where no copy is left.
   const DriveResult r = m.drives.SetLabel(letter, "", m.pc.clock.Now());
   return r == DriveResult::kInvalidDrive ? ServiceFailed() : DosErrorCode(r);
 }

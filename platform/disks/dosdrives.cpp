@@ -220,7 +220,8 @@ DriveResult DosDrives::OpenFile(std::string_view dos_path, std::unique_ptr<Drive
 DriveResult DosDrives::SetLabel(char letter, std::string_view label, const DateTime& now) {
   DosDrive* drive = MutableDrive(letter);
   if (!drive) return DriveResult::kInvalidDrive;
-  if (drive->read_only) return DriveResult::kWriteProtected;
+  // Each kind refuses a write on a read-only drive itself, after it has
+  // seen whether a removal has anything to remove.
   return drive->WriteLabel(label, now);
 }
 

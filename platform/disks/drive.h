@@ -121,7 +121,9 @@ class DosDrive {
   // The label without its trailing blanks; nullopt when the disk has none.
   virtual DriveResult ReadLabel(std::optional<std::string>& label) const = 0;
   // Replaces, creates or (with an empty text) removes the label. `label` is
-  // at most 11 characters; a new label entry gets the time `now`.
+  // at most 11 characters; a new label entry gets the time `now`. A
+  // read-only drive refuses a change as write-protected; a removal with no
+  // label left to remove succeeds on any drive.
   virtual DriveResult WriteLabel(std::string_view label, const DateTime& now) = 0;
   // Whether the BIOS counts it among the diskette drives (on A: and B:).
   virtual bool Diskette() const = 0;

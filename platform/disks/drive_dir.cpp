@@ -166,6 +166,13 @@ DriveResult DirDrive::ReadLabel(std::optional<std::string>& out) const {
 }
 
 DriveResult DirDrive::WriteLabel(std::string_view new_label, const DateTime&) {
+  // An all-blank label is refused as a FAT disk refuses it (a leading
+  // blank), not taken for a removal.
+  if (!new_label.empty() && new_label.find_first_not_of(' ') == std::string_view::npos)
+    return DriveResult::kRefused;
+  std::optional<std::string> current;
+  ReadLabel(current);
+  if (new_label.empty() && !current) return DriveResult::kOk;  // nothing to remove
   if (read_only) return DriveResult::kWriteProtected;
   // Trailing blanks are the padding of the 11 characters, not the label.
   while (!new_label.empty() && new_label.back() == ' ') new_label.remove_suffix(1);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +50,7 @@ class FileIo final : public BlockIo {
     return DriveResult::kOk;
   }
 
-  DriveResult Flush() { return ::fsync(fd_) == 0 ? DriveResult::kOk : WriteError(errno); }
+  DriveResult Flush() override { return ::fsync(fd_) == 0 ? DriveResult::kOk : WriteError(errno); }
 
  private:
   static DriveResult WriteError(int err) {
@@ -110,13 +111,13 @@ DriveResult Open(const std::string& path, bool write, std::optional<FileIo>& io)
   if (S_ISREG(st.st_mode)) {
     // A read-only image is a write-protected diskette, also for root, whom
     // the permission bits do not stop.
-    if (write && ((st.st_mode & 0222) == 0 || BacksLoopDevice(path)))
+    if (write && ((st.st_mode & 0222) == 0 || BacksLoopDevice(path) || DiskMounted(path)))
       return DriveResult::kWriteProtected;
     return DriveResult::kOk;
   }
   if (!S_ISBLK(st.st_mode)) return DriveResult::kNotReady;
   if (write) {
-    if (DeviceMounted(st.st_rdev)) return DriveResult::kWriteProtected;
+    if (DiskMounted(path)) return DriveResult::kWriteProtected;
     // O_EXCL on a block device fails while the kernel holds it (mounted, or
     // under a device mapper), which the mount table may not show.
     const int excl = ::open(path.c_str(), O_RDONLY | O_EXCL | O_NONBLOCK | O_CLOEXEC);
@@ -133,32 +134,104 @@ DriveResult OpenVolume(const std::string& path, std::optional<FileIo>& io, FatVo
 
 }  // namespace
 
-bool DeviceMounted(std::uint64_t rdev) {
-  const std::string wanted = std::to_string(major(rdev)) + ":" + std::to_string(minor(rdev));
-  if (const std::optional<std::string> info = ReadRegularFile("/proc/self/mountinfo")) {
-    std::istringstream in(*info);
-    std::string line;
+namespace {
+
+// A mount table field with its blanks, tabs, newlines and backslashes
+// escaped as \ooo.
+std::string Unescape(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() &&
+        std::isdigit(static_cast<unsigned char>(field[i + 1])) &&
+        std::isdigit(static_cast<unsigned char>(field[i + 2])) &&
+        std::isdigit(static_cast<unsigned char>(field[i + 3]))) {
+      out.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                      (field[i + 3] - '0')));
+      i += 3;
+    } else {
+      out.push_back(field[i]);
+    }
+  }
+  return out;
+}
+
+// Whether st is the disk: the same block device, or the same file.
+bool SameDisk(const struct stat& a, const struct stat& disk) {
+  if (S_ISBLK(disk.st_mode)) return S_ISBLK(a.st_mode) && a.st_rdev == disk.st_rdev;
+  return S_ISREG(a.st_mode) && a.st_dev == disk.st_dev && a.st_ino == disk.st_ino;
+}
+
+// Whether a FUSE server holds the disk open: a process with both /dev/fuse
+// and the disk among its open files. fusefat, for one, names its mounts
+// after itself, so neither the mount's source nor its device number leads to
+// the disk it serves. Only the processes this user may look into are seen,
+// which covers the mounts the user made.
+bool FuseServerHolds(const struct stat& disk) {
+  struct stat fuse {};
+  if (::stat("/dev/fuse", &fuse) != 0) return false;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator proc("/proc", ec), end; !ec && proc != end;
+       proc.increment(ec)) {
+    const std::string pid = proc->path().filename().native();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    bool has_fuse = false, has_disk = false;
+    std::error_code fd_ec;
+    for (std::filesystem::directory_iterator fd(proc->path() / "fd", fd_ec), fd_end;
+         !fd_ec && fd != fd_end; fd.increment(fd_ec)) {
+      struct stat st {};
+      if (::stat(fd->path().c_str(), &st) != 0) continue;
+      has_fuse |= S_ISCHR(st.st_mode) && st.st_rdev == fuse.st_rdev;
+      has_disk |= SameDisk(st, disk);
+    }
+    if (has_fuse && has_disk) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DiskMounted(const std::string& path) {
+  struct stat disk {};
+  if (::stat(path.c_str(), &disk) != 0) return false;
+  const std::string wanted =
+      std::to_string(major(disk.st_rdev)) + ":" + std::to_string(minor(disk.st_rdev));
+  const std::optional<std::string> info = ReadRegularFile("/proc/self/mountinfo");
+  if (!info) {
+    // Without mountinfo, the mounts' sources are compared.
+    const std::optional<std::string> mounts = ReadRegularFile("/proc/mounts");
+    if (!mounts) return true;  // no way to tell: never write a disk that might be mounted
+    std::istringstream in(*mounts);
+    std::string line, source;
     while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string id, parent, device;
-      if (fields >> id >> parent >> device && device == wanted) return true;
+      struct stat st {};
+      if (std::istringstream(line) >> source && source.starts_with('/') &&
+          ::stat(Unescape(source).c_str(), &st) == 0 && SameDisk(st, disk))
+        return true;
     }
     return false;
   }
-  // Without mountinfo, the mounts' sources are compared by device number.
-  const std::optional<std::string> mounts = ReadRegularFile("/proc/mounts");
-  if (!mounts) return true;  // no way to tell: never write a device that might be mounted
-  std::istringstream in(*mounts);
+  // "id parent major:minor root point options [optional...] - type source super"
+  std::istringstream in(*info);
   std::string line;
+  bool fuse = false;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
-    std::string source;
+    std::string id, parent, device;
+    if (!(fields >> id >> parent >> device)) continue;
+    if (S_ISBLK(disk.st_mode) && device == wanted) return true;
+    const std::size_t dash = line.find(" - ");
+    if (dash == std::string::npos) continue;
+    std::string type, source;
+    std::istringstream(line.substr(dash + 3)) >> type >> source;
+    fuse |= type == "fuse" || type.rfind("fuse.", 0) == 0 || type == "fuseblk";
+    // The source resolved (a symlink to the disk is the disk): a FUSE mount
+    // has a device number of its own. Sources that are no path ("tmpfs",
+    // "host:/export") are not looked up.
     struct stat st {};
-    if (fields >> source && ::stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode) &&
-        st.st_rdev == rdev)
+    if (source.starts_with('/') && ::stat(Unescape(source).c_str(), &st) == 0 && SameDisk(st, disk))
       return true;
   }
-  return false;
+  return fuse && FuseServerHolds(disk);
 }
 
 DriveResult ImageDrive::Geometry(DiskGeometry& out) const {
@@ -199,16 +272,33 @@ DriveResult ImageDrive::ReadLabel(std::optional<std::string>& out) const {
   return DriveResult::kOk;
 }
 
-DriveResult ImageDrive::WriteLabel(std::string_view label, const DateTime& now) {
-  if (read_only) return DriveResult::kWriteProtected;
-  // Nothing is opened for a name that would be refused anyway.
-  if (!label.empty() && !LabelAcceptable(label)) return DriveResult::kRefused;
+namespace {
+
+// Whether no copy of a label is left on the disk to remove, read without
+// writing.
+bool NothingToRemove(const std::string& path) {
   std::optional<FileIo> io;
-  if (const DriveResult e = Open(path, true, io); e != DriveResult::kOk) return e;
+  FatVolume v;
+  bool changes = true;
+  return OpenVolume(path, io, v) == DriveResult::kOk &&
+         FatLabelChanges(*io, v, "", changes) == DriveResult::kOk && !changes;
+}
+
+}  // namespace
+
+DriveResult ImageDrive::WriteLabel(std::string_view label, const DateTime& now) {
+  // Nothing is opened for a name that would be refused anyway.
+  if (!label.empty() && !FatLabelAcceptable(label)) return DriveResult::kRefused;
+  std::optional<FileIo> io;
+  const DriveResult open = read_only ? DriveResult::kWriteProtected : Open(path, true, io);
+  // A write-protected disk with no copy of a label left has nothing to
+  // remove, and the removal succeeds as it would on a writable one.
+  if (open == DriveResult::kWriteProtected && label.empty() && NothingToRemove(path))
+    return DriveResult::kOk;
+  if (open != DriveResult::kOk) return open;
   FatVolume v;
   if (const DriveResult e = ReadFatVolume(*io, v); e != DriveResult::kOk) return e;
-  if (const DriveResult e = WriteFatLabel(*io, v, label, now); e != DriveResult::kOk) return e;
-  return io->Flush();
+  return WriteFatLabel(*io, v, label, now);
 }
 
 namespace {

@@ -19,9 +19,11 @@ class ImageDrive final : public DosDrive {
   DriveResult MediaByte(std::uint8_t& media) const override;
   DriveResult ReadLabel(std::optional<std::string>& label) const override;
   // Writes the root-directory entry and the boot sector copies, then flushes.
-  // A block device that is mounted, or that the user may not write, and an
-  // image file without write permission are write-protected: the kernel's
-  // cached copy of a mounted root directory would undo or corrupt the change.
+  // A block device or image file that any mount uses (FUSE included), a
+  // block device the user may not write and an image file without write
+  // permission are write-protected: the cached copy of a mounted root
+  // directory would undo or corrupt the change. Labels with bytes above 127
+  // are refused (FatLabelAcceptable).
   DriveResult WriteLabel(std::string_view label, const DateTime& now) override;
   bool Diskette() const override { return true; }
 
@@ -48,7 +50,9 @@ class ImageDrive final : public DosDrive {
   static constexpr std::uint64_t kFileLimit = 4 << 20;
 };
 
-// Whether the mount table lists the block device with this device number.
-bool DeviceMounted(std::uint64_t rdev);
+// Whether any mount uses the block device or image file at path: a mount
+// with its device number, a mount whose source (resolved) is it, or a FUSE
+// server that holds it open. True when the mount table cannot be read.
+bool DiskMounted(const std::string& path);
 
 }  // namespace cv3

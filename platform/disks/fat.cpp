@@ -229,7 +229,11 @@ std::optional<FatVolume> ParseBootSector(std::span<const std::uint8_t> s) {
   v.sectors_per_cluster = spc;
   v.media = media;
   v.cluster_count = (total - meta) / spc;
-  v.type = v.cluster_count < 4085    ? FatType::kFat12
+  // A BPB in the FAT32 layout (no 16-bit FAT size) is FAT32 whatever its
+  // cluster count, as Linux reads it: mkfs.fat makes such small FAT32
+  // volumes when asked to. Only the older layout goes by the count.
+  v.type = fat16_size == 0           ? FatType::kFat32
+           : v.cluster_count < 4085  ? FatType::kFat12
            : v.cluster_count < 65525 ? FatType::kFat16
                                      : FatType::kFat32;
   v.fat_offset = static_cast<std::uint64_t>(reserved) * bps;
@@ -239,8 +243,7 @@ std::optional<FatVolume> ParseBootSector(std::span<const std::uint8_t> s) {
   // what is not the FAT.
   if (v.cluster_count == 0 || fat_size * bps * 8 / bits < v.cluster_count + 2) return std::nullopt;
   if (v.type == FatType::kFat32) {
-    // The FAT32 BPB has no FAT16 sizes; a mix of the two is no volume any
-    // driver would mount.
+    // A FAT16 size with a FAT32 count is no volume any driver would mount.
     if (fat16_size != 0 || v.cluster_count > 0x0FFFFFF5) return std::nullopt;
     v.root_cluster = U32(&s[44]);
     if (v.root_cluster < 2 || v.root_cluster > v.cluster_count + 1) return std::nullopt;
@@ -399,9 +402,22 @@ DriveResult ReadFatFile(BlockIo& io, const FatVolume& v, const FatEntry& file, s
   return e;
 }
 
-DriveResult WriteFatLabel(BlockIo& io, const FatVolume& v, std::string_view label,
-                          const DateTime& now) {
-  if (!label.empty() && !LabelAcceptable(label)) return DriveResult::kRefused;
+namespace {
+
+// One change to a label copy: where, the bytes it gets and those it had.
+struct LabelWrite {
+  std::uint64_t offset = 0;
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> before;
+};
+
+// The copies a label change writes, each with the bytes it holds now; a
+// copy that already holds its new bytes is left out. kOk, or what refuses
+// the change.
+DriveResult PlanFatLabel(BlockIo& io, const FatVolume& v, std::string_view label,
+                         const DateTime& now, std::vector<LabelWrite>& plan) {
+  plan.clear();
+  if (!label.empty() && !FatLabelAcceptable(label)) return DriveResult::kRefused;
   std::optional<std::uint64_t> label_at, free_at;
   const DriveResult scan =
       ForEachRootEntry(io, v, [&](std::uint64_t offset, const std::uint8_t* e) {
@@ -414,22 +430,21 @@ DriveResult WriteFatLabel(BlockIo& io, const FatVolume& v, std::string_view labe
       });
   if (scan != DriveResult::kOk) return scan;
 
-  std::array<std::uint8_t, 11> name{};
-  std::fill(name.begin(), name.end(), ' ');
+  std::vector<std::uint8_t> name(11, ' ');
   std::copy(label.begin(), label.end(), name.begin());
-  std::array<std::uint8_t, 11> boot_name = name;
-  if (label.empty()) std::copy(kNoName.begin(), kNoName.end(), boot_name.begin());
+  std::vector<std::uint8_t> boot_name = name;
+  if (label.empty()) boot_name.assign(kNoName.begin(), kNoName.end());
 
-  DriveResult e = DriveResult::kOk;
+  std::vector<LabelWrite> wanted;
   if (label.empty()) {
-    if (label_at) e = io.Write(*label_at, std::span<const std::uint8_t>(&kDeleted, 1));
+    if (label_at) wanted.push_back({*label_at, {kDeleted}, {}});
   } else {
-    std::array<std::uint8_t, 11> entry_name = name;
+    std::vector<std::uint8_t> entry_name = name;
     if (entry_name[0] == kDeleted) entry_name[0] = kKanjiE5;
     if (label_at) {
-      e = io.Write(*label_at, entry_name);
+      wanted.push_back({*label_at, entry_name, {}});
     } else if (free_at) {
-      std::array<std::uint8_t, kEntrySize> entry{};
+      std::vector<std::uint8_t> entry(kEntrySize, 0);
       std::copy(entry_name.begin(), entry_name.end(), entry.begin());
       entry[11] = kAttrVolumeLabel;
       const std::uint16_t time = DosTime(now), date = DosDate(now);
@@ -437,27 +452,66 @@ DriveResult WriteFatLabel(BlockIo& io, const FatVolume& v, std::string_view labe
       entry[23] = static_cast<std::uint8_t>(time >> 8);
       entry[24] = static_cast<std::uint8_t>(date);
       entry[25] = static_cast<std::uint8_t>(date >> 8);
-      e = io.Write(*free_at, entry);
+      wanted.push_back({*free_at, std::move(entry), {}});
     } else {
       return DriveResult::kRefused;  // the root directory is full
     }
   }
-  if (e != DriveResult::kOk) return e;
-
   // The BPB copies, where the boot sector has the extended signature that
   // gives it a label field; the FAT32 backup only where it has one as well.
+  // A removal clears them even when the root holds no label any more, so an
+  // interrupted change ends with the copies agreeing.
   if (v.label_field != 0) {
-    if (e = io.Write(v.label_field, boot_name); e != DriveResult::kOk) return e;
+    wanted.push_back({v.label_field, boot_name, {}});
     if (v.backup_boot != 0) {
       const std::uint64_t backup = static_cast<std::uint64_t>(v.backup_boot) * v.bytes_per_sector;
       std::array<std::uint8_t, 1> signature{};
-      if (e = io.Read(backup + 0x42, signature); e != DriveResult::kOk) return e;
-      if (signature[0] == 0x29 &&
-          (e = io.Write(backup + v.label_field, boot_name)) != DriveResult::kOk)
-        return e;
+      if (const DriveResult e = io.Read(backup + 0x42, signature); e != DriveResult::kOk) return e;
+      if (signature[0] == 0x29) wanted.push_back({backup + v.label_field, boot_name, {}});
     }
   }
+  for (LabelWrite& w : wanted) {
+    w.before.resize(w.bytes.size());
+    if (const DriveResult e = io.Read(w.offset, w.before); e != DriveResult::kOk) return e;
+    if (w.before != w.bytes) plan.push_back(std::move(w));
+  }
   return DriveResult::kOk;
+}
+
+}  // namespace
+
+bool FatLabelAcceptable(std::string_view label) {
+  return LabelAcceptable(label) && std::all_of(label.begin(), label.end(), [](char c) {
+           return static_cast<unsigned char>(c) < 0x80;
+         });
+}
+
+DriveResult FatLabelChanges(BlockIo& io, const FatVolume& v, std::string_view label,
+                            bool& changes) {
+  std::vector<LabelWrite> plan;
+  const DriveResult r = PlanFatLabel(io, v, label, DateTime{}, plan);
+  changes = !plan.empty();
+  return r;
+}
+
+DriveResult WriteFatLabel(BlockIo& io, const FatVolume& v, std::string_view label,
+                          const DateTime& now) {
+  std::vector<LabelWrite> plan;
+  if (const DriveResult r = PlanFatLabel(io, v, label, now, plan); r != DriveResult::kOk) return r;
+  if (plan.empty()) return DriveResult::kOk;
+  std::size_t done = 0;
+  DriveResult e = DriveResult::kOk;
+  for (; done < plan.size(); ++done) {
+    if ((e = io.Write(plan[done].offset, plan[done].bytes)) != DriveResult::kOk) break;
+  }
+  if (e == DriveResult::kOk && (e = io.Flush()) == DriveResult::kOk) return DriveResult::kOk;
+  // The copies already changed get their old bytes back, so the disk reads
+  // as before the failure the caller reports; a write may have landed in
+  // part, so the failed one is put back too.
+  const std::size_t changed = std::min(done + 1, plan.size());
+  for (std::size_t i = changed; i-- > 0;) io.Write(plan[i].offset, plan[i].before);
+  io.Flush();
+  return e;
 }
 
 }  // namespace cv3

@@ -24,6 +24,8 @@ class BlockIo {
   // read (write) fault.
   virtual DriveResult Read(std::uint64_t offset, std::span<std::uint8_t> data) = 0;
   virtual DriveResult Write(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
+  // Puts what was written on the medium; a failure is a write fault.
+  virtual DriveResult Flush() { return DriveResult::kOk; }
 };
 
 // A volume held in memory.
@@ -56,8 +58,9 @@ struct FatVolume {
 };
 
 // The volume from its boot sector (the first 512 bytes or more), or nullopt
-// when they are no FAT boot sector. The type follows the cluster count:
-// fewer than 4085 is FAT12, fewer than 65525 FAT16, else FAT32.
+// when they are no FAT boot sector. A BPB without a 16-bit FAT size is
+// FAT32; any other type follows the cluster count: fewer than 4085 is FAT12,
+// fewer than 65525 FAT16.
 std::optional<FatVolume> ParseBootSector(std::span<const std::uint8_t> sector);
 
 // Reads the boot sector: kUnknownMedia when it is not FAT.
@@ -72,14 +75,28 @@ DriveResult CountFreeClusters(BlockIo& io, const FatVolume& volume, std::uint64_
 // there is none.
 DriveResult ReadFatLabel(BlockIo& io, const FatVolume& volume, std::optional<std::string>& label);
 
+// A label an image takes: one LabelAcceptable allows, with no byte above
+// 127. fsck.fat (4.2) reads such a byte as invalid and a repair deletes the
+// label; fatlabel refuses them for the same reason.
+bool FatLabelAcceptable(std::string_view label);
+
 // Writes every copy of the label a volume holds: the root-directory entry
 // (renamed in place, or created in the first free entry with the time `now`;
 // an empty label marks it deleted), the boot sector's BPB field ("NO NAME    "
-// for none) and, on FAT32, the backup boot sector's. Returns kOk, kRefused (a
-// name the FAT drivers refuse, no free root entry) or the disk error of a
-// failed read or write.
+// for none, also when the root holds no label) and, on FAT32, the backup boot
+// sector's. Copies that already hold their new bytes are not written, and
+// the writes end with a flush. When a write or the flush fails, the copies
+// already changed get their old bytes back before the failure is returned.
+// Returns kOk, kRefused (a name FatLabelAcceptable refuses, no free root
+// entry) or the disk error of a failed read or write.
 DriveResult WriteFatLabel(BlockIo& io, const FatVolume& volume, std::string_view label,
                           const DateTime& now);
+
+// Whether WriteFatLabel would write anything for the label (the time of a
+// new entry aside), found by reading only; the result is WriteFatLabel's
+// refusal or read failure.
+DriveResult FatLabelChanges(BlockIo& io, const FatVolume& volume, std::string_view label,
+                            bool& changes);
 
 // One entry of a FAT directory as DOS gives it out.
 struct FatEntry {

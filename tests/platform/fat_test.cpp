@@ -2,10 +2,13 @@
 // they make: mkfs.fat, fsck.fat, minfo, mlabel, fatlabel, blkid.
 #include "platform/disks/fat.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "platform/disks/dosdrives.h"
+#include "platform/disks/drive_image.h"
 #include "tests/common/peer_tool.h"
 #include "tests/common/temp_folder.h"
 
@@ -253,33 +257,26 @@ TEST_F(FatImages, ANewLabelTakesTheFirstFreeEntryAndTheClock) {
   FatVolume v;
   ASSERT_EQ(ReadFatVolume(io, v), DriveResult::kOk);
   ASSERT_EQ(io.bytes[v.root_offset], 0xE5);
-  ASSERT_EQ(WriteFatLabel(io, v,
-                          "\xE5"
-                          "BC",
-                          DateTime{2024, 3, 9, 14, 25, 42, 0}),
-            DriveResult::kOk);
+  ASSERT_EQ(WriteFatLabel(io, v, "ABC", DateTime{2024, 3, 9, 14, 25, 42, 0}), DriveResult::kOk);
   const std::uint8_t* e = &io.bytes[v.root_offset];
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(e + 1), 10), "BC        ");
-  EXPECT_EQ(e[0], 0x05);  // a first byte E5h is stored as 05h
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(e), 11), "ABC        ");
   EXPECT_EQ(e[11], 0x08);
   EXPECT_EQ(e[22] | e[23] << 8, 14 << 11 | 25 << 5 | 21);
   EXPECT_EQ(e[24] | e[25] << 8, (2024 - 1980) << 9 | 3 << 5 | 9);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&io.bytes[v.label_field]), 11),
-            "\xE5"
-            "BC        ");
+            "ABC        ");
+  WriteBytes(img, io.bytes);
+  const ToolRun fsck = Sh({"fsck.fat", "-n", img});
+  EXPECT_EQ(fsck.status, 0) << fsck.out;
+
+  // A label written elsewhere whose first byte is E5h is stored as 05h, and
+  // reads as E5h.
+  io.bytes[v.root_offset] = 0x05;
   std::optional<std::string> label;
   ASSERT_EQ(ReadFatLabel(io, v, label), DriveResult::kOk);
   EXPECT_EQ(label,
             "\xE5"
             "BC        ");
-  // fsck.fat 4.2 takes every label byte above 127 for a control character
-  // (it compares a signed char), so the volume is checked with the code page
-  // character swapped for a letter in both copies.
-  io.bytes[v.root_offset] = 'S';
-  io.bytes[v.label_field] = 'S';
-  WriteBytes(img, io.bytes);
-  const ToolRun fsck = Sh({"fsck.fat", "-n", img});
-  EXPECT_EQ(fsck.status, 0) << fsck.out;
 }
 
 TEST_F(FatImages, RefusedNamesAndFullRootDirectoriesChangeNothing) {
@@ -290,8 +287,31 @@ TEST_F(FatImages, RefusedNamesAndFullRootDirectoriesChangeNothing) {
   MemoryIo io(original);
   FatVolume v;
   ASSERT_EQ(ReadFatVolume(io, v), DriveResult::kOk);
-  for (const char* bad : {"A.B", "*", "WHAT?", "A\"B", "A/B", "A\\B", "A:B", "A;B", "A|B", "A+B",
-                          "A,B", "A=B", "A<B", "A>B", "[AB]", "\tAB", " AB", "TWELVE CHARS"}) {
+  // Bytes above 127 among them: fsck.fat reads them as invalid and a repair
+  // deletes the label.
+  for (const char* bad : {"A.B",
+                          "*",
+                          "WHAT?",
+                          "A\"B",
+                          "A/B",
+                          "A\\B",
+                          "A:B",
+                          "A;B",
+                          "A|B",
+                          "A+B",
+                          "A,B",
+                          "A=B",
+                          "A<B",
+                          "A>B",
+                          "[AB]",
+                          "\tAB",
+                          " AB",
+                          "TWELVE CHARS",
+                          "\xE5"
+                          "BC",
+                          "CAF\x82",
+                          "\xFF",
+                          "A\x80Z"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(WriteFatLabel(io, v, bad, {}), DriveResult::kRefused);
   }
@@ -530,6 +550,360 @@ TEST_F(FatImages, ABlockDeviceIsWrittenOnlyWhileNothingHasItMounted) {
   EXPECT_EQ(ext_drives.SetLabel('A', "X", {}), DriveResult::kWriteProtected);
   EXPECT_EQ(ext_drives.SetLabel('A', "", {}), DriveResult::kWriteProtected);
   EXPECT_EQ(ReadHead(ext.path, 65536), before);
+}
+
+// A FUSE server of the FAT peer (fusefat) in the foreground of a shell job,
+// unmounted and waited for when the test ends, however it ends.
+class FuseMount {
+ public:
+  // Mounts source at point with the options; false where FUSE cannot mount
+  // here (no /dev/fuse, no permission), and why says so.
+  bool Mount(const std::string& options, const fs::path& source, const fs::path& point,
+             std::string& why) {
+    fs::create_directories(point);
+    const std::string exe = peers::FindTool("fusefat");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int null_fd = ::open("/dev/null", O_RDWR);
+      for (int fd = 0; fd < 3; ++fd) ::dup2(null_fd, fd);
+      ::execl(exe.c_str(), "fusefat", "-f", "-o", options.c_str(), source.c_str(), point.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 100 && pid_ > 0 && !Mounted(point); ++i) ::usleep(50000);
+    if (pid_ < 0 || !Mounted(point)) {
+      why = "fusefat could not mount " + source.native() + " here";
+      Stop();
+      return false;
+    }
+    point_ = point;
+    return true;
+  }
+  // Unmounts, then waits until the server has ended, so what it wrote is on
+  // the disk.
+  void Stop() {
+    if (!point_.empty() && !peers::Ran({"fusermount", "-u", point_})) Sh({"umount", point_});
+    point_.clear();
+    if (pid_ > 0) {
+      int status = 0;
+      for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(50000);
+      if (::waitpid(pid_, &status, WNOHANG) == 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, &status, 0);
+      }
+    }
+    pid_ = -1;
+  }
+  ~FuseMount() { Stop(); }
+
+ private:
+  static bool Mounted(const fs::path& point) {
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string wanted = " " + point.native() + " ";
+    for (std::string line; std::getline(in, line);) {
+      if (line.find(wanted) != std::string::npos) return true;
+    }
+    return false;
+  }
+  pid_t pid_ = -1;
+  fs::path point_;
+};
+
+bool FuseUsable(std::string& why) {
+  if (!Have("fusefat") || !Have("fusermount")) {
+    why = "fusefat is not installed (Debian: fusefat, fuse)";
+    return false;
+  }
+  if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+    why = "/dev/fuse cannot be opened here";
+    return false;
+  }
+  return true;
+}
+
+// mkfs.fat -F 32 -s 1 on 33 MB gives fewer clusters than the FAT32 minimum:
+// the boot sector has the FAT32 layout, so the volume is FAT32, as the Linux
+// driver, fsck.fat and blkid read it. Its figures, label and files work like
+// any FAT32 volume's. mtools (4.0.32) refuses such a volume and the test
+// machine's kernel may have no FAT driver, so the files are put on it
+// through fusefat.
+TEST_F(FatImages, ASmallFat32VolumeIsFat32WhateverItsClusterCount) {
+  REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "fatlabel", "blkid");
+  const fs::path img = dir_ / "small32.img";
+  ASSERT_EQ(Sh({"mkfs.fat", "-F", "32", "-s", "1", "-n", "SMALL32", "-C", img, "33000"}).status, 0);
+  {
+    MemoryIo io(ReadBytes(img));
+    FatVolume v;
+    ASSERT_EQ(ReadFatVolume(io, v), DriveResult::kOk);
+    EXPECT_EQ(v.type, FatType::kFat32);
+    EXPECT_EQ(v.cluster_count, 64936u);
+    EXPECT_EQ(v.label_field, 0x47u);
+    EXPECT_EQ(v.backup_boot, 6u);
+  }
+  DosDrives drives = Drives(img);
+  auto figures_agree = [&] {
+    const ToolRun fsck = Sh({"fsck.fat", "-n", img});
+    EXPECT_EQ(fsck.status, 0) << fsck.out;
+    std::uint64_t used = 0, total = 0;
+    Clusters(fsck.out, used, total);
+    DiskGeometry g;
+    ASSERT_EQ(drives.Drive('A')->Geometry(g), DriveResult::kOk);
+    EXPECT_EQ(g.total_clusters, total);
+    EXPECT_EQ(g.free_clusters, total - used);
+    EXPECT_EQ(g.bytes_per_sector, 512u);
+    EXPECT_EQ(g.sectors_per_cluster, 1u);
+  };
+  figures_agree();
+  for (const char* label : {"SMALL32", "work disk", "", "AGAIN"}) {
+    SCOPED_TRACE(std::string("label '") + label + "'");
+    if (std::string(label) != "SMALL32") {
+      ASSERT_EQ(drives.SetLabel('A', label, {}), DriveResult::kOk);
+    }
+    std::optional<std::string> read;
+    ASSERT_EQ(drives.Drive('A')->ReadLabel(read), DriveResult::kOk);
+    EXPECT_EQ(read.value_or(""), label);
+    EXPECT_EQ(TrimRight(peers::Run({"fatlabel", img}, peers::Errors::kDropped).out), label);
+    EXPECT_EQ(TrimRight(Sh({"blkid", "-p", "-o", "value", "-s", "LABEL", img}).out), label);
+    EXPECT_EQ(TrimRight(Sh({"blkid", "-p", "-o", "value", "-s", "LABEL_FATBOOT", img}).out), label);
+    const ToolRun fsck = Sh({"fsck.fat", "-n", img});
+    EXPECT_EQ(fsck.status, 0) << fsck.out;
+    const std::vector<std::uint8_t> bytes = ReadBytes(img);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 512, bytes.begin() + 6 * 512));
+  }
+
+  std::string why;
+  if (!FuseUsable(why)) GTEST_SKIP() << "files not checked: " << why;
+  std::vector<std::uint8_t> data(100000);
+  std::mt19937 rng(33);
+  for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+  WriteBytes(dir_ / "data.bin", data);
+  {
+    FuseMount fuse;
+    if (!fuse.Mount("rw+", img, dir_ / "mnt", why)) GTEST_SKIP() << "files not checked: " << why;
+    ASSERT_TRUE(fs::create_directory(dir_ / "mnt" / "SUB"));
+    WriteBytes(dir_ / "mnt" / "SUB" / "DATA.BIN", data);
+  }
+  figures_agree();
+  // fusefat (1.0) gives every new name the short name "~1" beside its long
+  // name; the folder and the file are found by what the disk holds.
+  auto only = [](const std::vector<DriveEntry>& entries, bool folders) {
+    std::vector<DriveEntry> found;
+    for (const DriveEntry& e : entries) {
+      if ((e.attribute & kAttrVolumeLabel) == 0 &&
+          ((e.attribute & kAttrDirectory) != 0) == folders && e.name != "." && e.name != "..")
+        found.push_back(e);
+    }
+    return found;
+  };
+  std::vector<DriveEntry> entries;
+  bool root = false;
+  ASSERT_EQ(drives.ReadFolder("A:\\", entries, root), DriveResult::kOk);
+  EXPECT_TRUE(root);
+  const std::vector<DriveEntry> folders = only(entries, true);
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string folder = "A:\\" + folders[0].name;
+  ASSERT_EQ(drives.ReadFolder(folder, entries, root), DriveResult::kOk);
+  const std::vector<DriveEntry> files = only(entries, false);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].size, 100000u);
+  std::unique_ptr<DriveFile> file;
+  ASSERT_EQ(drives.OpenFile(folder + "\\" + files[0].name, file), DriveResult::kOk);
+  std::vector<std::uint8_t> back(200000);
+  std::size_t got = 0;
+  for (std::int64_t n;
+       (n = file->Read(reinterpret_cast<char*>(back.data()) + got, back.size() - got)) > 0;)
+    got += static_cast<std::size_t>(n);
+  back.resize(got);
+  EXPECT_EQ(back, data);
+  ASSERT_EQ(drives.SetLabel('A', "WITH FILES", {}), DriveResult::kOk);
+  EXPECT_EQ(TrimRight(peers::Run({"fatlabel", img}, peers::Errors::kDropped).out), "WITH FILES");
+  const ToolRun fsck = Sh({"fsck.fat", "-n", img});
+  EXPECT_EQ(fsck.status, 0) << fsck.out;
+}
+
+// A volume in memory whose write number fail_at (from 0) fails, having
+// landed in part as a write cut off on a disk does; fail_at -1: the flush
+// fails instead.
+class FailingIo final : public BlockIo {
+ public:
+  FailingIo(std::vector<std::uint8_t> bytes, int fail_at)
+      : mem(std::move(bytes)), fail_at(fail_at) {}
+  DriveResult Read(std::uint64_t offset, std::span<std::uint8_t> data) override {
+    return mem.Read(offset, data);
+  }
+  DriveResult Write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    if (writes++ == fail_at) {
+      mem.Write(offset, data.first(data.size() / 2 + 1));
+      failed = true;
+      return DriveResult::kWriteFault;
+    }
+    return mem.Write(offset, data);
+  }
+  DriveResult Flush() override {
+    if (fail_at == -1 && !failed) {
+      failed = true;
+      return DriveResult::kWriteFault;
+    }
+    return DriveResult::kOk;
+  }
+  MemoryIo mem;
+  int fail_at;
+  int writes = 0;
+  bool failed = false;
+};
+
+// A write that fails at any copy puts back the copies already changed: the
+// volume holds what it held before, and the failure is reported.
+TEST_F(FatImages, AFailedWritePutsBackTheCopiesAlreadyChanged) {
+  REQUIRE_TOOLS("mkfs.fat");
+  struct Type {
+    const char* name;
+    const char* mkfs;
+    int kb;
+    int copies;  // root entry, boot sector, FAT32 backup
+  };
+  for (const Type& t : {Type{"fat12", "", 1440, 2}, Type{"fat16", "-F 16", 20000, 2},
+                        Type{"fat32", "-F 32 -s 1", 34000, 3}}) {
+    for (const char* made_with : {"OLD", ""}) {
+      const fs::path img = dir_ / "a.img";
+      fs::remove(img);
+      std::vector<std::string> mkfs = {"mkfs.fat"};
+      peers::AddWords(mkfs, t.mkfs);
+      if (*made_with) mkfs.insert(mkfs.end(), {"-n", made_with});
+      mkfs.insert(mkfs.end(), {"-C", img, std::to_string(t.kb)});
+      ASSERT_EQ(Sh(mkfs).status, 0);
+      const std::vector<std::uint8_t> original = ReadBytes(img);
+      FatVolume v;
+      {
+        MemoryIo probe(original);
+        ASSERT_EQ(ReadFatVolume(probe, v), DriveResult::kOk);
+      }
+      // A rename (or a new entry) and, on the labelled disk, a removal.
+      for (const char* label : {"NEW NAME", ""}) {
+        if (!*made_with && !*label) continue;
+        for (int fail_at = -1; fail_at < t.copies; ++fail_at) {
+          SCOPED_TRACE(std::string(t.name) + " made with '" + made_with + "', label '" + label +
+                       "', failing at " + std::to_string(fail_at));
+          FailingIo io(original, fail_at);
+          EXPECT_EQ(WriteFatLabel(io, v, label, {}), DriveResult::kWriteFault);
+          EXPECT_TRUE(io.failed);
+          EXPECT_TRUE(io.mem.bytes == original);
+        }
+        FailingIo io(original, 99);
+        EXPECT_EQ(WriteFatLabel(io, v, label, {}), DriveResult::kOk);
+        EXPECT_EQ(io.writes, t.copies);
+      }
+    }
+  }
+}
+
+// After an interrupted change only the boot sector may still hold a label
+// (fsck.fat then reports the volume): a removal clears it, and the FAT32
+// backup's too, so the copies agree again.
+TEST_F(FatImages, ARemovalClearsTheBootSectorsLabelWhenTheRootHasNone) {
+  REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "fatlabel", "blkid");
+  for (const auto& [mkfs, kb] :
+       {std::pair{"", "1440"}, std::pair{"-F 16", "20000"}, std::pair{"-F 32 -s 1", "34000"}}) {
+    SCOPED_TRACE(mkfs);
+    const fs::path img = dir_ / "a.img";
+    fs::remove(img);
+    std::vector<std::string> argv = {"mkfs.fat"};
+    peers::AddWords(argv, mkfs);
+    argv.insert(argv.end(), {"-n", "HALFWAY", "-C", img, kb});
+    ASSERT_EQ(Sh(argv).status, 0);
+    std::vector<std::uint8_t> bytes = ReadBytes(img);
+    {
+      MemoryIo io(bytes);
+      FatVolume v;
+      ASSERT_EQ(ReadFatVolume(io, v), DriveResult::kOk);
+      const std::uint64_t root = v.type == FatType::kFat32
+                                     ? v.data_offset + (v.root_cluster - 2) * v.ClusterBytes()
+                                     : v.root_offset;
+      ASSERT_EQ(bytes[root + 11], 0x08);
+      bytes[root] = 0xE5;  // the entry is gone, the boot sectors still name it
+    }
+    WriteBytes(img, bytes);
+    ASSERT_NE(Sh({"fsck.fat", "-n", img}).status, 0);
+    ASSERT_EQ(TrimRight(Sh({"blkid", "-p", "-o", "value", "-s", "LABEL_FATBOOT", img}).out),
+              "HALFWAY");
+
+    DosDrives drives = Drives(img);
+    std::optional<std::string> label;
+    ASSERT_EQ(drives.Drive('A')->ReadLabel(label), DriveResult::kOk);
+    EXPECT_EQ(label, std::nullopt);
+    ASSERT_EQ(drives.SetLabel('A', "", {}), DriveResult::kOk);
+    const ToolRun fsck = Sh({"fsck.fat", "-n", img});
+    EXPECT_EQ(fsck.status, 0) << fsck.out;
+    EXPECT_EQ(TrimRight(Sh({"blkid", "-p", "-o", "value", "-s", "LABEL_FATBOOT", img}).out), "");
+    EXPECT_EQ(TrimRight(peers::Run({"fatlabel", img}, peers::Errors::kDropped).out), "");
+    const std::vector<std::uint8_t> after = ReadBytes(img);
+    if (std::string(mkfs).find("32") != std::string::npos) {
+      EXPECT_TRUE(std::equal(after.begin(), after.begin() + 512, after.begin() + 6 * 512));
+    }
+    // Nothing is left to remove: a write-protected drive says so too.
+    EXPECT_EQ(Drives(img, " ro").SetLabel('A', "", {}), DriveResult::kOk);
+    EXPECT_EQ(Drives(img, " ro").SetLabel('A', "X", {}), DriveResult::kWriteProtected);
+  }
+}
+
+// A disk that a FUSE server has mounted is never written: the server's
+// cached directory would undo the change or be corrupted by it. fusefat
+// names its mounts after itself unless told the disk's name (fsname), so
+// both the mount's source and the server's open files count.
+TEST_F(FatImages, ADiskThatAFuseMountUsesIsWriteProtected) {
+  REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "losetup", "blkid");
+  std::string why;
+  if (!FuseUsable(why)) GTEST_SKIP() << why;
+  if (::geteuid() != 0) GTEST_SKIP() << "loop devices need root here";
+  const fs::path img = dir_ / "stick.img";
+  const fs::path file = dir_ / "file.img";  // served as a file, no loop device behind it
+  ASSERT_EQ(Sh({"mkfs.fat", "-n", "STICK", "-C", img, "1440"}).status, 0);
+  ASSERT_EQ(Sh({"mkfs.fat", "-n", "STICK", "-C", file, "1440"}).status, 0);
+  LoopDevice loop;
+  const ToolRun attach = Sh({"losetup", "-f", "--show", img});
+  if (attach.status != 0) GTEST_SKIP() << "no loop device can be made here: " << attach.out;
+  loop.path = TrimRight(attach.out);
+  // A symlink to the device is the device.
+  fs::create_symlink(loop.path, dir_ / "stick-link");
+
+  struct Case {
+    const char* what;
+    std::string options;
+    fs::path source;  // what fusefat serves
+    fs::path drive;   // the drive's image
+  };
+  const fs::path device = loop.path;
+  const Case cases[] = {
+      {"the device, named after the server", "ro", device, device},
+      {"the device, named after itself", "ro,fsname=" + device.native(), device, device},
+      {"the device through a symlink", "ro", device, dir_ / "stick-link"},
+      {"an image file, named after the server", "ro", file, file},
+      {"an image file, named after itself", "ro,fsname=" + file.native(), file, file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint8_t> before = ReadBytes(c.source == file ? file : img);
+    {
+      FuseMount fuse;
+      if (!fuse.Mount(c.options, c.source, dir_ / "mnt", why)) GTEST_SKIP() << why;
+      EXPECT_TRUE(DiskMounted(c.drive.native()));
+      DosDrives drives = Drives(c.drive);
+      EXPECT_EQ(drives.SetLabel('A', "CHANGED", {}), DriveResult::kWriteProtected);
+      EXPECT_EQ(drives.SetLabel('A', "", {}), DriveResult::kWriteProtected);
+      std::optional<std::string> label;
+      EXPECT_EQ(drives.Drive('A')->ReadLabel(label), DriveResult::kOk);  // reading is fine
+      EXPECT_EQ(label, "STICK");
+    }
+    EXPECT_EQ(ReadBytes(c.source == file ? file : img), before);
+  }
+  EXPECT_FALSE(DiskMounted(file.native()));
+  ASSERT_EQ(Drives(file).SetLabel('A', "CHANGED", {}), DriveResult::kOk);
+  // Unmounted, the device takes the change.
+  EXPECT_FALSE(DiskMounted(loop.path));
+  ASSERT_EQ(Drives(loop.path).SetLabel('A', "CHANGED", {}), DriveResult::kOk);
+  EXPECT_EQ(TrimRight(Sh({"blkid", "-p", "-o", "value", "-s", "LABEL", loop.path}).out), "CHANGED");
+  const ToolRun fsck = Sh({"fsck.fat", "-n", loop.path});
+  EXPECT_EQ(fsck.status, 0) << fsck.out;
 }
 
 }  // namespace

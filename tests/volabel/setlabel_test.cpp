@@ -142,6 +142,9 @@ TEST_F(SetVolumeLabelTest, FailuresGiveTheirCodes) {
     EXPECT_EQ(SetVolumeLabel(m, "R", ""), 0);      // nothing to remove
     EXPECT_EQ(SetVolumeLabel(m, "D", "A.B"), -1);  // a name no drive takes
     EXPECT_EQ(SetVolumeLabel(m, "D", " LEADING"), -1);
+    // All blanks is a name no FAT disk takes, not a removal.
+    EXPECT_EQ(SetVolumeLabel(m, "D", "   "), -1);
+    EXPECT_EQ(SetVolumeLabel(m, "C", " "), -1);
     EXPECT_EQ(ReadAll(table_), before);
     EXPECT_EQ(m.drives.CurrentDir('D'), "\\SUB");
   });
@@ -202,6 +205,46 @@ TEST_F(SetVolumeLabelTest, FatImagesOfEveryTypeAgreeWithThePeerTools) {
       EXPECT_EQ(FatLabel(image_), "AGAIN");
     });
   }
+}
+
+// What an image refuses that a dir drive takes: code page characters above
+// 127, which fsck.fat 4.2 reads as an invalid label and a repair deletes.
+// All blanks is refused on both.
+TEST_F(SetVolumeLabelTest, ImagesRefuseCodePageLettersAndBothKindsRefuseBlanks) {
+  if (!HaveFatTools()) GTEST_SKIP() << "mkfs.fat, fatlabel or fsck.fat is not installed";
+  ASSERT_TRUE(MakeFatImage(image_, 12, "KEPT"));
+  const std::string disk = ReadAll(image_);
+  On([&](Machine& m) {
+    for (const char* label : {"CAF\x82",
+                              "\xE1"
+                              "ETA",
+                              "\xFF", "           ", " "}) {
+      SCOPED_TRACE(label);
+      EXPECT_EQ(SetVolumeLabel(m, "A", label), -1);
+    }
+    EXPECT_EQ(SetVolumeLabel(m, "D", "CAF\x82"), 0);
+    EXPECT_EQ(SetVolumeLabel(m, "D", "           "), -1);
+  });
+  EXPECT_EQ(ReadAll(image_), disk);
+  EXPECT_EQ(FatLabel(image_), "KEPT");
+  EXPECT_EQ(Label('D'), "CAF\x82");
+}
+
+// A change cut off after the root entry went leaves the label in the boot
+// sector only: the program's removal clears it there too.
+TEST_F(SetVolumeLabelTest, ARemovalClearsALabelLeftInTheBootSectorOnly) {
+  if (!HaveFatTools()) GTEST_SKIP() << "mkfs.fat, fatlabel or fsck.fat is not installed";
+  ASSERT_TRUE(MakeFatImage(image_, 16, "HALFWAY"));
+  std::string disk = ReadAll(image_);
+  const std::size_t at = disk.find("HALFWAY    \x08");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_LT(disk.find("HALFWAY    "), at);  // the boot sector's copy comes first
+  disk[at] = '\xE5';
+  WriteAll(image_, disk);
+  ASSERT_NE(FsckStatus(image_), 0);
+  On([&](Machine& m) { EXPECT_EQ(SetVolumeLabel(m, "A", ""), 0); });
+  EXPECT_EQ(FsckStatus(image_), 0);
+  EXPECT_EQ(ReadAll(image_).substr(0x2B, 11), "NO NAME    ");
 }
 
 // The 16-bit little-endian word at offset.
