@@ -1,9 +1,11 @@
 #include "frame/startup.h"
 
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <string>
 
 #include "frame/showtims.h"
+#include "platform/disks/dosdrives.h"
 #include "toolkit/colors.h"
 #include "toolkit/input.h"
 #include "toolkit/program.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/disks/dosdrives.h"
 #include "platform/pc/text.h"
 
 namespace cv3 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/disks/drive.h"
 #include "toolkit/machine.h"
 
 namespace cv3 {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/disks/dosdrives.h"
 #include "platform/pc/text.h"
 #include "services/util_screen.h"
 #include "toolkit/box.h"
@@ -13,6 +14,22 @@
 #include "toolkit/video.h"
 
 namespace cv3 {
+
+// A DOS directory search under way (find first, then find next): what it
+// gives out, in order. Its find record keeps the serial and how far it got,
+// as a DOS find area keeps its search.
+struct DirSearch {
+  std::uint32_t serial = 0;
+  std::uint8_t mask = 0;
+  std::string folder;  // the DOS path the names are appended to
+  // The entries read when the search began, the label first in a root.
+  std::vector<DriveEntry> entries;
+};
+
+// The latest searches of a machine; older ones are forgotten.
+struct DirSearches {
+  std::vector<DirSearch> latest;
+};
 
 namespace {
 
@@ -134,7 +151,8 @@ bool ReadSearch(Machine& m, const std::string& dir_path, std::string_view names,
 }
 
 const DirSearch* FindSearch(const Machine& m, std::uint32_t serial) {
-  for (const DirSearch& s : m.dir_searches) {
+  if (!m.dir_searches) return nullptr;
+  for (const DirSearch& s : m.dir_searches->latest) {
     if (s.serial == serial) return &s;
   }
   return nullptr;
@@ -360,7 +378,9 @@ void FindFirstEntry(Machine& m, std::string_view pattern, int mask, std::string&
   const std::string dir_path = folder.empty() || folder.back() == ':' ? folder + "." : folder;
 
   DirSearch search;
-  search.serial = m.dir_searches.empty() ? 1 : m.dir_searches.back().serial + 1;
+  if (!m.dir_searches) m.dir_searches = std::make_shared<DirSearches>();
+  std::vector<DirSearch>& latest = m.dir_searches->latest;
+  search.serial = latest.empty() ? 1 : latest.back().serial + 1;
   search.mask = static_cast<std::uint8_t>(mask & 0x3F);
   search.folder = folder;
   if (!ReadSearch(m, dir_path, names, search)) return;
@@ -370,9 +390,9 @@ void FindFirstEntry(Machine& m, std::string_view pattern, int mask, std::string&
   PutWord(record, kSerialAt, search.serial, 4);
   PutWord(record, kNextAt, 0, 4);
   PutWord(record, 10, 0, 4);
-  if (m.dir_searches.size() >= kMaxSearches) m.dir_searches.erase(m.dir_searches.begin());
-  m.dir_searches.push_back(std::move(search));
-  if (NextEntry(m, m.dir_searches.back(), record)) error = kFound;
+  if (latest.size() >= kMaxSearches) latest.erase(latest.begin());
+  latest.push_back(std::move(search));
+  if (NextEntry(m, latest.back(), record)) error = kFound;
 }
 
 void FindNextEntry(Machine& m, std::string& record, int /*mask*/, std::int16_t& error) {

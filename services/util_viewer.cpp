@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/disks/dosdrives.h"
 #include "platform/pc/text.h"
 #include "services/util_files.h"
 #include "services/util_screen.h"

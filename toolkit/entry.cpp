@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/disks/dosdrives.h"
 #include "platform/disks/drivetable.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"

@@ -1,5 +1,7 @@
 #include "toolkit/headless_run.h"
 
+#include "platform/disks/dosdrives.h"
+
 namespace cv3 {
 
 HeadlessResult RunHeadless(Script script, const std::function<void(Machine&)>& body,

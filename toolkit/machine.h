@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/disks/dosdrives.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/text.h"
@@ -16,28 +16,28 @@
 
 namespace cv3 {
 
-// A DOS directory search under way (find first, then find next): what it
-// gives out, in order. Its find record keeps the serial and how far it got,
-// as a DOS find area keeps its search.
-struct DirSearch {
-  std::uint32_t serial = 0;
-  std::uint8_t mask = 0;
-  std::string folder;  // the DOS path the names are appended to
-  // The entries read when the search began, the label first in a root.
-  std::vector<DriveEntry> entries;
-};
+class DosDrives;
+struct DirSearches;  // the find services' own (services/util_files.cpp)
 
+// What the machine holds is declared, not included, so that a screen sees
+// only the parts it uses.
 struct Machine {
   // The drives come from the user's settings (CV3_DRIVES, HOME).
-  Machine(Pc& pc, std::vector<std::string> args, std::string root)
-      : Machine(pc, std::move(args), root, DosDrives(root, Env("CV3_DRIVES"), Env("HOME"))) {}
-  Machine(Pc& pc, std::vector<std::string> args, std::string root, DosDrives drives)
-      : pc(pc), console(pc, std::move(args)), root(std::move(root)), drives(std::move(drives)) {}
+  Machine(Pc& pc, std::vector<std::string> args, std::string root);
+  Machine(Pc& pc, std::vector<std::string> args, std::string root, DosDrives drives);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
 
   Pc& pc;
   Console console;
   std::string root;  // the suite root on the host (drive C: by default)
-  DosDrives drives;
+
+ private:
+  std::unique_ptr<DosDrives> drives_;
+
+ public:
+  DosDrives& drives;
   // The BIOS facts: found on first use by bios_probe (the entry's probe of
   // the host and the machine profile, which only the system information
   // program needs), the stand-ins without one; tests set their own.
@@ -49,8 +49,8 @@ struct Machine {
   std::function<BiosFacts()> bios_probe;
   // The process environment in stored order; tests set their own.
   std::vector<std::string> environment;
-  // The latest directory searches; older ones are forgotten.
-  std::vector<DirSearch> dir_searches;
+  // The directory searches under way, made by the first one.
+  std::shared_ptr<DirSearches> dir_searches;
 
  private:
   std::optional<BiosFacts> bios_;

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/disks/dosdrives.h"
+
 namespace cv3 {
 
 void RunProgram(Machine& m, std::string_view dos_path) {

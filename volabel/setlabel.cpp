@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/disks/drive.h"
+#include "platform/disks/dosdrives.h"
 #include "services/util_dos.h"
 
 namespace cv3 {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/disks/dosdrives.h"
 #include "platform/disks/hostfile.h"
 #include "platform/pc/errtext.h"
 #include "platform/pc/text.h"

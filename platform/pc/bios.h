@@ -11,10 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/disks/dosdrives.h"
 #include "platform/terminal/mouse.h"
 
 namespace cv3 {
+
+class DosDrives;
 
 struct FarPointer {
   std::uint16_t segment = 0;

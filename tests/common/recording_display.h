@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/disks/dosdrives.h"
 #include "toolkit/headless_run.h"
 #include "toolkit/machine.h"
 

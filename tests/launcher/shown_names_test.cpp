@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "launcher/launcher.h"
+#include "platform/disks/dosdrives.h"
 #include "suite_root.h"
 #include "toolkit/headless_run.h"
 

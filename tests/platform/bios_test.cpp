@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/disks/dosdrives.h"
 #include "platform/pc/errtext.h"
 #include "tests/common/temp_folder.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/disks/dosdrives.h"
 #include "services/util_files.h"
 #include "services/util_viewer.h"
 #include "tests/common/peer_tool.h"

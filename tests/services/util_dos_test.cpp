@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/disks/dosdrives.h"
 #include "services/valddriv.h"
 #include "tests/common/peer_tool.h"
 #include "tests/common/temp_folder.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/disks/dosdrives.h"
 #include "platform/terminal/events.h"
 #include "tests/common/temp_folder.h"
 #include "toolkit/headless_run.h"

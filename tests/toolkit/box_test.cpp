@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/disks/dosdrives.h"
 #include "platform/pc/pc.h"
 #include "toolkit/headless_run.h"
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/disks/dosdrives.h"
 #include "platform/pc/headless.h"
 #include "platform/pc/printer.h"
 #include "platform/pc/speaker.h"

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/disks/dosdrives.h"
 #include "tests/volabel/fixture.h"
 
 namespace cv3 {

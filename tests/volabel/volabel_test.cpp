@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/disks/dosdrives.h"
 #include "tests/volabel/fixture.h"
 
 namespace cv3 {
