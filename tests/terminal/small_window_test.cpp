@@ -2,6 +2,7 @@
 // program says what size it needs and sleeps until the window is large
 // enough, then starts, or comes back exactly as it was.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -20,7 +21,7 @@ using testing::kBin;
 using testing::PtyTerm;
 using testing::SuiteRoot;
 
-constexpr long kPpoll = 271;  // x86-64
+constexpr long kPpoll = SYS_ppoll;
 
 bool YellowOnBlue(const VTermScreenCell& cell) {
   return VTERM_COLOR_IS_RGB(&cell.fg) && cell.fg.rgb.red == 0xFF && cell.fg.rgb.green == 0xFF &&
