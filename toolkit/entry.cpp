@@ -280,6 +280,9 @@ std::optional<Ended> RunOnTerminal(const std::vector<std::string>& args, StartPl
       if (profile) ApplyMachineProfile(*profile, facts);
       return facts;
     };
+    std::size_t variables = 0;
+    for (char** e = environ; e && *e; ++e) ++variables;
+    m.environment.reserve(variables);  // not grown by doubling, leaving the halves behind
     for (char** e = environ; e && *e; ++e) m.environment.emplace_back(*e);
     ended.end = RunBody(m, body);
   }

@@ -115,7 +115,11 @@ Terminal::Terminal(const Options& options, bool linux_console)
       renderer_(Renderer::Options{.color = options.color,
                                   .blink_bright = options.blink_bright,
                                   .linux_console = linux_console,
-                                  .no_color = options.no_color}) {}
+                                  .no_color = options.no_color}) {
+  // A full frame is 2-4 kB: grown from empty, the string would leave each
+  // outgrown buffer behind in the heap.
+  frame_.reserve(4096);
+}
 
 std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* error) {
   auto fail = [error](std::string message) -> std::unique_ptr<Terminal> {
@@ -254,7 +258,9 @@ bool Terminal::ReadInput(int timeout_ms, std::vector<InputEvent>& out, bool* int
   if (r == 0) return true;
   if (count == 2 && (p[1].revents & POLLIN)) *interrupted = true;
   if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
-  char buf[4096];
+  // More input than this (a paste) takes another read; a larger buffer
+  // would only deepen the stack the idle wait touches.
+  char buf[1024];
   const ssize_t n = read(options_.in_fd, buf, sizeof buf);
   if (n > 0) {
     last_read_ms_ = clock_.MonotonicMs();
