@@ -1,7 +1,6 @@
 // The shared utility module of the suite: dates.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,12 +10,14 @@
 
 namespace cv3 {
 
-// The month names the dates and the calendar write, January first.
-inline constexpr std::array<std::string_view, 12> kLongMonths = {
+// The month names the dates and the calendar write, January first. Held as
+// characters, not as views: a table of pointers would be relocated, a page
+// of private memory in each program, at every start.
+inline constexpr char kLongMonths[12][10] = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
-inline constexpr std::array<std::string_view, 12> kShortMonths = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+inline constexpr char kShortMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // ---- Dates ----------------------------------------------------------------
 
