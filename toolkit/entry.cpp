@@ -1,6 +1,7 @@
 #include "toolkit/entry.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "platform/pc/printer.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/text.h"
+#include "platform/terminal/restore.h"
 #include "platform/terminal/terminal.h"
 
 namespace cv3 {
@@ -252,6 +254,9 @@ ProgramEnd RunBody(Machine& m, void (*body)(Machine&)) {
 struct Ended {
   ProgramEnd end;
   std::vector<std::string> notes;
+  // The signal that ended the program, or came while it ended: it ends the
+  // process after the notes, instead of any hand-over.
+  int signal = 0;
 };
 
 // Opens the terminal, builds the machine over it, runs the body, then leaves
@@ -286,9 +291,12 @@ std::optional<Ended> RunOnTerminal(const std::vector<std::string>& args, StartPl
     for (char** e = environ; e && *e; ++e) m.environment.emplace_back(*e);
     ended.end = RunBody(m, body);
   }
+  // The print job goes first on every way out: after a hang-up there is no
+  // terminal left to show or restore.
   printer->Flush();
-  pc.Present();
+  if (ended.end.signal != SIGHUP) pc.Present();
   terminal->Restore();
+  ended.signal = terminal->end_signal();
   terminal.reset();
   ended.notes = pc.EndNotes();
   return ended;
@@ -300,6 +308,11 @@ std::optional<Ended> RunOnTerminal(const std::vector<std::string>& args, StartPl
 int TakeEnd(const std::string& name, Ended& ended) {
   for (const std::string& note : ended.notes) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), note.c_str());
+  }
+  if (ended.signal != 0) {
+    std::fflush(nullptr);
+    EndBySignal(ended.signal);
+    return 128 + ended.signal;
   }
   ProgramEnd& end = ended.end;
   switch (end.kind) {

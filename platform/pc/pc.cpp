@@ -28,6 +28,11 @@ bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
   if (kind != WaitKind::kSleep) {
     if (auto d = keyboard.NextDeadline()) until = until < 0 ? *d : std::min(until, *d);
   }
+  // A print job idle past its time goes while any screen waits for a key,
+  // not only the menu loop's.
+  if (const std::int64_t due = printer.MsUntilDue(); due >= 0) {
+    until = until < 0 ? now + due : std::min(until, now + due);
+  }
   const auto shift = display.ShiftState();
   if (shift) {
     keyboard.PolledShift(*shift, now);

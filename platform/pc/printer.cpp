@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,8 +25,6 @@ namespace cv3 {
 
 namespace {
 
-// A page is not wasted per line: a job goes after this long without printing.
-constexpr std::int64_t kLpIdleMs = 20000;
 // A port that takes no byte for this long is a time-out, not a hang.
 constexpr int kDeviceWaitMs = 5000;
 
@@ -51,6 +51,11 @@ int RunArgv(const std::vector<std::string>& argv, std::string_view input, std::s
     return -1;
   }
   if (pid == 0) {
+    // The signals the terminal reads through its descriptor are held: lp
+    // gets them as any program does.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     if (with_errors) {
@@ -155,7 +160,12 @@ std::optional<std::string> LpPrinter::Write(std::string_view bytes) {
 }
 
 void LpPrinter::Tick(std::int64_t) {
-  if (!job_.empty() && NowMs() - last_write_ms_ >= kLpIdleMs) Flush();
+  if (!job_.empty() && NowMs() - last_write_ms_ >= idle_ms_) Flush();
+}
+
+std::int64_t LpPrinter::MsUntilDue() const {
+  if (job_.empty()) return -1;
+  return std::max<std::int64_t>(0, last_write_ms_ + idle_ms_ - NowMs());
 }
 
 void LpPrinter::Flush() {

@@ -34,6 +34,9 @@ class PrinterPort {
   virtual std::optional<std::string> Write(std::string_view bytes) = 0;
   // Lets a gathered job go when it has waited long enough, or at once (end).
   virtual void Tick(std::int64_t /*now_ms*/) {}
+  // How long until a gathered job is due to go (0: now), so that a wait for
+  // a key ends then and Tick sends it; -1 when nothing waits.
+  virtual std::int64_t MsUntilDue() const { return -1; }
   virtual void Flush() {}
   // Where the last failed write went and why, for the fault report's line on
   // standard error ("printing to file:/x/printer.txt: Is a directory").
@@ -64,17 +67,24 @@ class FilePrinter final : public PrinterPort {
 // lp's message.
 class LpPrinter final : public PrinterPort {
  public:
-  explicit LpPrinter(std::string dest) : dest_(std::move(dest)) {}
+  // A page is not wasted per line: a job goes after this long without
+  // printing, or at the end.
+  static constexpr std::int64_t kIdleMs = 20000;
+
+  explicit LpPrinter(std::string dest, std::int64_t idle_ms = kIdleMs)
+      : dest_(std::move(dest)), idle_ms_(idle_ms) {}
   ~LpPrinter() override { Flush(); }
   std::uint8_t Status() override;
   std::optional<std::string> Write(std::string_view bytes) override;
   void Tick(std::int64_t now_ms) override;
+  std::int64_t MsUntilDue() const override;
   void Flush() override;
   std::string FaultDetail() const override;
   std::string EndNote() const override;
 
  private:
   std::string dest_;
+  std::int64_t idle_ms_;
   std::string job_;
   std::int64_t last_write_ms_ = 0;
   std::string failure_;         // lp's message for the last job it refused

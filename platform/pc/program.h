@@ -15,6 +15,9 @@ struct ProgramEnd {
   std::string path;  // kExec: the host executable to start
   // kFault: the fault's message; kExit: a line for standard error, or none.
   std::string message;
+  // kExit because of this signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT): once
+  // the terminal is restored and the print job sent, the process ends by it.
+  int signal = 0;
 };
 
 }  // namespace cv3

@@ -213,4 +213,16 @@ void DisarmRestore() {
 
 bool RestoreArmed() { return restore_copy.armed != 0; }
 
+void EndBySignal(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  raise(sig);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
 }  // namespace cv3

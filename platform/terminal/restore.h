@@ -1,12 +1,14 @@
 // The terminal's restore on every way out that does not pass through
-// Terminal::Restore: a signal that ends the process (SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT), a crash (SIGSEGV, SIGBUS, SIGFPE, SIGABRT), or exit() called
-// from anywhere. Everything the handler needs is copied at start into one
-// static buffer, the process's only global object, because a handler may
-// neither allocate nor read the Terminal. The handlers run on an alternate
-// signal stack (a stack overflow is a SIGSEGV too), use only write(), read(),
-// poll(), clock_gettime() and tcsetattr(), then let the signal take its
-// default action.
+// Terminal::Restore: a crash (SIGSEGV, SIGBUS, SIGFPE, SIGABRT), exit()
+// called from anywhere, and a signal that ends the process (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT) where the terminal cannot read those through its signal
+// descriptor (it then holds them, and the program ends the normal way).
+// Everything the handler needs is copied at start into one static buffer,
+// the process's only global object, because a handler may neither allocate
+// nor read the Terminal. The handlers run on an alternate signal stack (a
+// stack overflow is a SIGSEGV too), use only write(), read(), poll(),
+// clock_gettime() and tcsetattr(), then let the signal take its default
+// action.
 // Speaks what the terminal entered, to leave it: xterm's "Control Sequences"
 // (ctlseqs) modes and the kitty keyboard protocol's pop.
 #pragma once
@@ -48,5 +50,10 @@ bool UpdateRestoreBytes(RestoreBytes bytes);
 // they were, and the exit hook does nothing.
 void DisarmRestore();
 bool RestoreArmed();
+
+// Ends the process by sig at its default action, for a program that ended
+// the normal way because sig asked it to: the shell sees which signal it was.
+// Returns only when the default action is not to end.
+void EndBySignal(int sig);
 
 }  // namespace cv3

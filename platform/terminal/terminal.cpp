@@ -64,6 +64,16 @@ constexpr std::uint8_t kSuspendKey = 26;
 // SIGWINCH only has to interrupt ppoll; the size is read afresh after it.
 void OnWinch(int) {}
 
+// The signals that end the program are read through the job-control
+// descriptor too: the program then ends through its normal exit (the
+// terminal restored, the print job sent) and by the signal after it.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+bool IsEndSignal(std::uint32_t sig) {
+  return std::find(std::begin(kEndSignals), std::end(kEndSignals), static_cast<int>(sig)) !=
+         std::end(kEndSignals);
+}
+
 bool IsReply(const InputEvent& e) {
   return e.type == EventType::kCursorReport || e.type == EventType::kKittyFlags ||
          e.type == EventType::kDeviceAttributes || e.type == EventType::kModeReport;
@@ -156,7 +166,19 @@ std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* er
   sigemptyset(&job);
   sigaddset(&job, SIGTSTP);
   sigaddset(&job, SIGCONT);
+  for (int sig : kEndSignals) sigaddset(&job, sig);
   t->job_fd_ = signalfd(-1, &job, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (t->job_fd_ >= 0) {
+    // Held from here on, and inside ppoll too. Without the descriptor they
+    // stay with the signal handlers' restore (restore.h).
+    sigset_t end;
+    sigemptyset(&end);
+    for (int sig : kEndSignals) {
+      sigaddset(&end, sig);
+      sigaddset(&t->wait_mask_, sig);
+    }
+    pthread_sigmask(SIG_BLOCK, &end, nullptr);
+  }
   struct sigaction tstp {};
   sigaction(SIGTSTP, nullptr, &tstp);
   t->job_control_ = tstp.sa_handler != SIG_IGN;
@@ -458,6 +480,7 @@ void Terminal::WaitForRoom() {
       ReadSize();
       shown = false;
     }
+    EndOnSignal();
   }
   // Large enough again: the next frame repaints the whole screen as it was.
   renderer_.Resize(columns_, rows_);
@@ -510,6 +533,7 @@ void Terminal::Wait(std::int64_t deadline_ms, WaitKind, std::vector<InputEvent>&
     }
     if (suspend) Suspend();
     if (interrupted) TakeJobSignals();
+    EndOnSignal();
     if (interrupted || suspend) {
       // A resize, or back from a stop: the whole screen is drawn again, once
       // the window is large enough for it.
@@ -587,25 +611,38 @@ void Terminal::Suspend() {
     pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
     pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
   }
-  // The SIGCONT that woke us is this stop's own.
-  signalfd_siginfo info{};
-  while (job_fd_ >= 0 && read(job_fd_, &info, sizeof info) == sizeof info) {
-  }
+  // The SIGCONT that woke us is this stop's own; a signal that ends the
+  // program is kept for the wait to act on.
+  ReadJobSignals();
   EnterModes(true);
 }
 
-void Terminal::TakeJobSignals() {
-  if (job_fd_ < 0) return;
-  bool stop = false;
-  bool resumed = false;
+Terminal::JobSignals Terminal::ReadJobSignals() {
+  JobSignals got;
   signalfd_siginfo info{};
-  while (read(job_fd_, &info, sizeof info) == sizeof info) {
-    if (info.ssi_signo == SIGTSTP) stop = true;
-    if (info.ssi_signo == SIGCONT) resumed = true;
+  while (job_fd_ >= 0 && read(job_fd_, &info, sizeof info) == sizeof info) {
+    if (info.ssi_signo == SIGTSTP) got.stop = true;
+    if (info.ssi_signo == SIGCONT) got.resumed = true;
+    if (IsEndSignal(info.ssi_signo) && end_signal_ == 0) {
+      end_signal_ = static_cast<int>(info.ssi_signo);
+    }
   }
-  if (stop) {
+  return got;
+}
+
+void Terminal::EndOnSignal() {
+  if (end_signal_ != 0) {
+    throw ProgramEnd{ProgramEnd::Kind::kExit, 128 + end_signal_, {}, {}, end_signal_};
+  }
+}
+
+void Terminal::TakeJobSignals() {
+  const JobSignals got = ReadJobSignals();
+  // A stop asked for with an end behind it: the end, at once.
+  if (end_signal_ != 0) return;
+  if (got.stop) {
     Suspend();
-  } else if (resumed) {
+  } else if (got.resumed) {
     // Stopped by a signal we cannot catch (SIGSTOP): our modes were never
     // given back, so they are not saved again, only set again.
     EnterModes(false);
@@ -618,6 +655,9 @@ void Terminal::Restore() {
   LeaveModes();
   DisarmRestore();
   // Back to the signal state found, so an exec'd program gets its SIGWINCH.
+  // A signal that came during the exit is taken first: given back, it would
+  // end the program before its notes.
+  ReadJobSignals();
   sigaction(SIGWINCH, &original_winch_, nullptr);
   if (job_fd_ >= 0) close(job_fd_);
   job_fd_ = -1;

@@ -3,7 +3,9 @@
 // confirms it (xterm's Alt-sends-escape modes when it does not), and frames
 // as synchronized updates where it reports that mode, all entered by Open and
 // left by Restore, on every way out (see restore.h). Ctrl-Z and SIGTSTP
-// leave them too and stop the program; SIGCONT enters them again.
+// leave them too and stop the program; SIGCONT enters them again. SIGTERM,
+// SIGHUP, SIGINT and SIGQUIT are read as SIGTSTP is, and a wait ends the
+// program on one through its normal exit (ProgramEnd::signal).
 // Speaks xterm's "Control Sequences" (ctlseqs: the private modes 1049,
 // 1000-1006, 1036, 1039, 2004 and 2026, DECRQM, DECSCUSR) and the kitty
 // keyboard protocol (its flags pushed, queried and popped).
@@ -82,6 +84,9 @@ class Terminal final : public Display {
   std::string TakePaste() override { return decoder_.TakePaste(); }
 
   bool IsLinuxConsole() const { return linux_console_; }
+  // The signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) that ended the program, or
+  // came while it ended (read by Restore); 0 when none.
+  int end_signal() const { return end_signal_; }
   bool KittyKeyboard() const { return kitty_; }
   bool SynchronizedUpdate() const { return sync_; }
   int columns() const { return columns_; }
@@ -118,6 +123,15 @@ class Terminal final : public Display {
   void Suspend();
   // The job-control signals that have come (SIGTSTP, SIGCONT) are acted on.
   void TakeJobSignals();
+  // Reads the signal descriptor: which job-control signals came; the first
+  // end signal is kept in end_signal_.
+  struct JobSignals {
+    bool stop = false;
+    bool resumed = false;
+  };
+  JobSignals ReadJobSignals();
+  // Ends the program the normal way when an end signal has come.
+  void EndOnSignal();
 
   Options options_;
   termios original_{};
@@ -140,6 +154,7 @@ class Terminal final : public Display {
   // SIGTSTP and SIGCONT are held and read from this descriptor, so a stop
   // asked for from outside is acted on between two frames, never inside one.
   int job_fd_ = -1;
+  int end_signal_ = 0;  // SIGTERM, SIGHUP, SIGINT or SIGQUIT, once one came
   // The parent left SIGTSTP at its default: there is job control to give
   // the terminal back to.
   bool job_control_ = false;

@@ -12,6 +12,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "platform/pc/clock.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/speaker.h"
 
 namespace cv3 {
 namespace {
@@ -211,6 +216,44 @@ TEST_F(FakeSpooler, TheDestinationIsItsOwnArgumentAfterTheOption) {
   EXPECT_FALSE(port->Write("x\r\n"));
   port->Flush();
   EXPECT_EQ(Read("args"), "[-s]\n[-o]\n[raw]\n[-d]\n[office/draft]\n");
+}
+
+// A display whose wait lets real time pass to its deadline, as the terminal
+// does when no key comes.
+class IdleDisplay final : public Display {
+ public:
+  void Present(const Screen&) override {}
+  void Wait(std::int64_t deadline_ms, WaitKind, std::vector<InputEvent>&) override {
+    deadlines.push_back(deadline_ms);
+    if (deadline_ms < 0) return;  // a wait that would never end
+    while (clock.MonotonicMs() < deadline_ms) usleep(1000);
+  }
+  HostClock clock;
+  std::vector<std::int64_t> deadlines;
+};
+
+// A screen that waits for a key (no deadline of its own) lets an idle job go
+// when its time is up, not only when the key comes.
+TEST_F(FakeSpooler, AJobIdlePastItsTimeGoesWhileAScreenWaitsForAKey) {
+  Command("lp", "cat > \"" + dir_ + "/job\"\n");
+  LpPrinter port("office", 40);
+  EXPECT_EQ(port.MsUntilDue(), -1);
+  IdleDisplay display;
+  RecordingSpeaker speaker;
+  Pc pc(display, display.clock, speaker, port);
+  EXPECT_FALSE(port.Write("2+3 = 5 \r\n"));
+  EXPECT_GT(port.MsUntilDue(), 0);
+  EXPECT_LE(port.MsUntilDue(), 40);
+  const std::int64_t start = display.clock.MonotonicMs();
+  pc.WaitInput(-1, WaitKind::kInput);
+  ASSERT_EQ(display.deadlines.size(), 1u);
+  EXPECT_GE(display.deadlines[0], start);
+  EXPECT_LE(display.deadlines[0], start + 40);
+  EXPECT_EQ(Read("job"), "2+3 = 5 \r\n");
+  EXPECT_EQ(port.MsUntilDue(), -1);
+  // Nothing waits now: the next wait has no deadline of the printer's.
+  pc.WaitInput(-1, WaitKind::kInput);
+  EXPECT_EQ(display.deadlines.back(), -1);
 }
 
 TEST_F(FakeSpooler, AJobLpRefusesIsTheNextPrintOutsFaultAndANoteAtTheEnd) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/pc/program.h"
+#include "platform/terminal/restore.h"
 #include "platform/terminal/screen.h"
 #include "platform/terminal/terminal.h"
 
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
     }
   } catch (const cv3::ProgramEnd& end) {
     term->Restore();
+    if (end.signal) cv3::EndBySignal(end.signal);
     return end.status;
   }
 }
