@@ -22,7 +22,7 @@ MenuChoice AwaitMenuChoice(Machine& m, MenuTables& tables, const Switches& switc
     MouseDriver(m, a, buttons, x, y, 1);
     const int row = y / 8 + 1;
     if ((buttons == 1 && row == 1) || alt) {
-      FlushKeys(m);
+      HandOverToMenus(m);
       MenuChoice choice{start, 0};
       PullDown(m, tables, MenuStyle{}, switches.mouse_enabled, 1, start, 4, 1, choice.menu,
                choice.item);

@@ -664,7 +664,8 @@ void PullDown(Machine& m, MenuTables& tables, const MenuStyle& style, int mouse_
 
   // Start. Our mouse readings take in pending input, which the PC's driver
   // calls never did: Alt is let go first, so a letter typed right after Alt
-  // arrives plain, as the first pass would have had it.
+  // arrives plain, as the first pass would have had it (a menu loop has done
+  // so already in HandOverToMenus; a direct call has not).
   ClearAltState(m);
   const Pointer entry = ReadPointer(r);
   Service(r, kMousePressCount, kMouseLeft);

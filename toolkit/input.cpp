@@ -12,6 +12,11 @@ void ClearAltState(Machine& m) { m.pc.keyboard.ClearAltState(); }
 // follows the flush.
 void FlushKeys(Machine& m) { m.console.FlushKeys(); }
 
+void HandOverToMenus(Machine& m) {
+  FlushKeys(m);
+  ClearAltState(m);
+}
+
 void MouseDriver(Machine& m, std::int16_t& a, std::int16_t& b, std::int16_t& c, std::int16_t& d,
                  int /*flag*/) {
   // The PC's driver tracks the mouse by interrupt; ours learns of it from

@@ -8,6 +8,12 @@ namespace cv3 {
 bool AltHeld(Machine& m);
 void ClearAltState(Machine& m);
 void FlushKeys(Machine& m);
+// The hand-off from a menu loop that saw Alt held (AltHeld) or the bar
+// clicked, to the menu engine: the keys typed before are dropped, then Alt is
+// let go, so a letter typed with Alt (held back until Alt was seen) arrives
+// plain as the engine's first key, as holding Alt and typing it does on the
+// PC. The order matters: a flush after the letter went would lose it.
+void HandOverToMenus(Machine& m);
 // The programs' mouse call: service a with operands b, c, d; results written
 // back. The flag is always 1 and has no effect.
 void MouseDriver(Machine& m, std::int16_t& a, std::int16_t& b, std::int16_t& c, std::int16_t& d,

@@ -31,7 +31,10 @@ class Pc {
   // negative: none) passes, and takes what arrived into keyboard and mouse.
   // Returns true when any input arrived.
   bool WaitInput(std::int64_t deadline_ms, WaitKind kind);
-  // Takes what input has already arrived, without waiting.
+  // Takes what input has already arrived, without waiting. Presents first, as
+  // every wait does: the screen reaches the terminal whenever the program
+  // waits or polls for input (and before an exit or a hand-over), never per
+  // cell, so a screen drawn between two polls costs one frame.
   void Poll() { WaitInput(clock.MonotonicMs(), WaitKind::kInput); }
   // Lets time pass (tones, animation); type-ahead still reaches the buffer.
   void Sleep(std::int64_t ms);

@@ -46,86 +46,117 @@ bool Keyboard::Accept(const InputEvent& e, std::int64_t now_ms) {
   Expire(now_ms);
   switch (e.type) {
     case EventType::kAltPress:
-      ReleaseHeldBack();
-      if (alt_source_ == AltSource::kPrefix) alt_source_ = AltSource::kNone;
-      if (!(shift_state_ & kAltBit)) alt_seen_ = false;
-      shift_state_ |= kAltBit;
-      alt_source_ = AltSource::kKitty;
+      KittyAltPress();
       return true;
     case EventType::kAltRelease:
-      if (alt_source_ == AltSource::kKitty && held_back_ && !alt_seen_) {
-        // The whole chord came before anybody looked at Alt: it goes on
-        // as an Esc-prefixed key would, held for Alt to be seen.
-        alt_source_ = AltSource::kPrefix;
-        return true;
-      }
-      if (alt_source_ == AltSource::kKitty || alt_source_ == AltSource::kNone) {
-        ReleaseHeldBack();
-        shift_state_ &= kNotAlt;
-        alt_source_ = AltSource::kNone;
-      }
+      KittyAltRelease();
       return true;
     case EventType::kFocusOut:
       FocusLost();
       return true;
     case EventType::kKey:
-      break;
+      return AcceptKey(e, now_ms);
     default:
       return true;
   }
+}
 
-  PcKey key{e.ch, e.scan};
-  // A key that follows a held-back one lets the first go as things stand.
-  bool ok = true;
-  if (held_back_) {
-    const PcKey first = *held_back_;
-    held_back_.reset();
-    ok = (shift_state_ & kAltBit) ? PushAltCombination(first) : Push(first);
-    if (alt_source_ == AltSource::kPrefix) {
-      shift_state_ &= kNotAlt;
-      alt_source_ = AltSource::kNone;
-    }
+// ---- Alt from the kitty protocol: a press and a release of its own.
+
+void Keyboard::KittyAltPress() {
+  ReleaseHeldBack();
+  if (alt_source_ == AltSource::kPrefix) alt_source_ = AltSource::kNone;
+  if (!(shift_state_ & kAltBit)) alt_seen_ = false;
+  shift_state_ |= kAltBit;
+  alt_source_ = AltSource::kKitty;
+}
+
+void Keyboard::KittyAltRelease() {
+  if (alt_source_ == AltSource::kKitty && held_back_ && !alt_seen_) {
+    // The whole chord came before anybody looked at Alt: it goes on as an
+    // Esc-prefixed key would, held for Alt to be seen.
+    alt_source_ = AltSource::kPrefix;
+    return;
   }
-
-  if (alt_source_ == AltSource::kKitty && (!(e.mods & kModAlt) || e.esc_prefixed)) {
-    // The kitty protocol reports Alt on every key typed while it is down: a
-    // key without it (or with Alt only as an Esc prefix) says the release
-    // was lost. Without this, F10 and Alt+letter would never open a menu.
+  if (alt_source_ == AltSource::kKitty || alt_source_ == AltSource::kNone) {
+    ReleaseHeldBack();
     shift_state_ &= kNotAlt;
     alt_source_ = AltSource::kNone;
   }
+}
 
+void Keyboard::KittyReleaseLost(const InputEvent& e) {
+  // The kitty protocol reports Alt on every key typed while it is down: a key
+  // without it (or with Alt only as an Esc prefix) says the release was lost.
+  // Without this, F10 and Alt+letter would never open a menu.
+  if (alt_source_ != AltSource::kKitty || ((e.mods & kModAlt) && !e.esc_prefixed)) return;
+  shift_state_ &= kNotAlt;
+  alt_source_ = AltSource::kNone;
+}
+
+// ---- Alt known only from the keys: F10, or an Esc prefix.
+
+void Keyboard::AltTap(std::int64_t now_ms) {
+  if (alt_source_ != AltSource::kNone) return;
+  shift_state_ |= kAltBit;
+  alt_source_ = AltSource::kPrefix;
+  hold_deadline_ = now_ms + kPrefixAltMs;
+  alt_seen_ = false;
+}
+
+void Keyboard::PrefixAlt(PcKey key, std::int64_t now_ms) {
+  // Held back until Alt has been seen.
+  shift_state_ |= kAltBit;
+  alt_source_ = AltSource::kPrefix;
+  alt_seen_ = false;
+  HoldBack(key, now_ms);
+}
+
+// ---- A key typed while Alt is physically down (kitty, or the console's
+// polled shift state; see PolledShift).
+
+bool Keyboard::KeyWithAltDown(PcKey key, std::int64_t now_ms) {
+  // A combination, unless the program cleared Alt, or has not looked at it
+  // yet (then the key waits for that).
+  if (!(shift_state_ & kAltBit)) return Push(key);
+  if (alt_seen_) return PushAltCombination(key);
+  HoldBack(key, now_ms);
+  return true;
+}
+
+bool Keyboard::LetHeldBackGo() {
+  if (!held_back_) return true;
+  const PcKey first = *held_back_;
+  held_back_.reset();
+  const bool ok = (shift_state_ & kAltBit) ? PushAltCombination(first) : Push(first);
+  if (alt_source_ == AltSource::kPrefix) {
+    shift_state_ &= kNotAlt;
+    alt_source_ = AltSource::kNone;
+  }
+  return ok;
+}
+
+bool Keyboard::AcceptKey(const InputEvent& e, std::int64_t now_ms) {
+  // A key that follows a held-back one lets the first go as things stand.
+  const bool ok = LetHeldBackGo();
+  KittyReleaseLost(e);
+
+  PcKey key{e.ch, e.scan};
   if (key.ch == 0 && key.scan == scan::kF10 && e.mods == 0) {
     // The bare Alt tap that terminals cannot report.
-    if (alt_source_ == AltSource::kNone) {
-      shift_state_ |= kAltBit;
-      alt_source_ = AltSource::kPrefix;
-      hold_deadline_ = now_ms + kPrefixAltMs;
-      alt_seen_ = false;
-    }
+    AltTap(now_ms);
     return ok;
   }
-
   if (key.ch == 0 && (polled_ & kCtrlBit) && (e.mods & kModCtrl) == 0) {
     // The Linux console sends plain arrows with Ctrl held.
     if (key.scan == scan::kLeft) key.scan = scan::kCtrlLeft;
     if (key.scan == scan::kRight) key.scan = scan::kCtrlRight;
   }
-
   if (e.mods & kModAlt) {
     if (alt_source_ == AltSource::kKitty || alt_source_ == AltSource::kConsole) {
-      // Alt is physically down: a combination, unless the program cleared
-      // it, or has not looked at Alt yet (then the key waits for that).
-      if (!(shift_state_ & kAltBit)) return Push(key) && ok;
-      if (alt_seen_) return PushAltCombination(key) && ok;
-      HoldBack(key, now_ms);
-      return ok;
+      return KeyWithAltDown(key, now_ms) && ok;
     }
-    // Alt known only from this key: hold it back until Alt has been seen.
-    shift_state_ |= kAltBit;
-    alt_source_ = AltSource::kPrefix;
-    alt_seen_ = false;
-    HoldBack(key, now_ms);
+    PrefixAlt(key, now_ms);
     return ok;
   }
   return Push(key) && ok;

@@ -7,9 +7,10 @@
 // release, the Linux console's polled shift state, or (every other terminal)
 // only as an Esc prefix on the next key. In that last case the prefixed key is
 // held back and Alt counts as held until ClearAltState or 100 ms, so a menu
-// loop first sees Alt held and flushes the keys typed before it, and only then
-// receives the letter, which arrives plain once ClearAltState has run, exactly
-// as holding Alt and typing the letter does on the PC. The same holds for an
+// loop first sees Alt held (AltHeld) and then hands over to the menus: the
+// keys typed before Alt are flushed, and ClearAltState lets the letter go
+// plain, exactly as holding Alt and typing the letter does on the PC
+// (HandOverToMenus in toolkit/input.h names that order). The same holds for an
 // Alt combination that reaches us with its Alt press in one read (a slow
 // link batches them): a key typed with Alt before anybody looked at Alt is
 // held back too. F10 is a bare Alt tap.
@@ -57,6 +58,16 @@ class Keyboard {
 
  private:
   enum class AltSource : std::uint8_t { kNone, kKitty, kConsole, kPrefix };
+  bool AcceptKey(const InputEvent& e, std::int64_t now_ms);
+  // One function per way Alt reaches us (the console's is PolledShift).
+  void KittyAltPress();
+  void KittyAltRelease();
+  void KittyReleaseLost(const InputEvent& e);
+  void AltTap(std::int64_t now_ms);
+  void PrefixAlt(PcKey key, std::int64_t now_ms);
+  bool KeyWithAltDown(PcKey key, std::int64_t now_ms);
+  // Lets a held-back key go as things stand when another key follows it.
+  bool LetHeldBackGo();
   bool PushAltCombination(PcKey plain);
   void HoldBack(PcKey key, std::int64_t now_ms);
   // Lets a held-back key go as the Alt combination it was typed as.
