@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "frame/startup.h"
 #include "menu/pulldown.h"
@@ -42,7 +43,10 @@ auto RunMenuLoop(Machine& m, MenuTables& tables, const Switches& switches, const
                  std::int16_t start = 1) {
   for (std::int16_t menu = start;;) {
     const MenuChoice choice = AwaitMenuChoice(m, tables, switches, menu);
-    if (const auto* row = find(choice)) return MenuPick{choice, *row};
+    // Spelled out: clang before 17 deduces no aggregate's arguments.
+    if (const auto* row = find(choice)) {
+      return MenuPick<std::remove_cvref_t<decltype(*row)>>{choice, *row};
+    }
     RedrawMenuBar(m, tables);
     menu = choice.menu;
   }

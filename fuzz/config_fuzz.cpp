@@ -15,6 +15,7 @@
 
 #include "frame/startup.h"
 #include "fuzz/check.h"
+#include "platform/disks/dosdrives.h"
 #include "platform/pc/clock.h"
 #include "toolkit/headless_run.h"
 
