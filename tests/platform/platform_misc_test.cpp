@@ -9,6 +9,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/printer.h"
 #include "platform/terminal/mouse.h"
+#include "tests/common/temp_folder.h"
 
 namespace cv3 {
 namespace {
@@ -103,8 +104,8 @@ TEST(Mouse, WithoutADriverRegistersComeBackUnchanged) {
 }
 
 TEST(Printer, FilePortAppendsAndReportsReadiness) {
-  const auto dir = std::filesystem::temp_directory_path() / ("cv3prn" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const TempFolder folder("cv3prn");
+  const std::filesystem::path& dir = folder.path();
   auto port = MakePrinter("", dir.string());
   EXPECT_EQ(port->Status(), kPrnReady);
   EXPECT_FALSE(port->Write("one\r\n"));
@@ -116,7 +117,6 @@ TEST(Printer, FilePortAppendsAndReportsReadiness) {
   auto missing = MakePrinter("file:/nonexistent-dir-cv3/p.txt", dir.string());
   EXPECT_NE(missing->Status() & kPrnIoError, 0);
   EXPECT_EQ(*missing->Write("x"), "Device fault");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Printer, StatusBytesNameTheirFaults) {

@@ -11,13 +11,14 @@
 #include <string>
 
 #include "platform/pc/printer.h"
+#include "tests/common/temp_folder.h"
 
 namespace cv3 {
 namespace {
 
 TEST(PrinterFaultDetail, NamesTheDestinationAndTheSystemsText) {
-  const std::string dir = ::testing::TempDir() + "/cv3-printer-dir";
-  std::filesystem::create_directories(dir);
+  const TempFolder folder("cv3-printer-dir");
+  const std::string dir = folder.path().native();
   struct Case {
     std::string setting;
     std::string fault;
@@ -37,12 +38,11 @@ TEST(PrinterFaultDetail, NamesTheDestinationAndTheSystemsText) {
     EXPECT_EQ(*fault, c.fault);
     EXPECT_EQ(port->FaultDetail(), c.detail);
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PrinterFaultDetail, ALpJobRefusedNamesTheDestinationAndLpsWords) {
-  const std::string dir = ::testing::TempDir() + "/cv3-detail-lp-" + std::to_string(getpid());
-  std::filesystem::create_directories(dir);
+  const TempFolder folder("cv3-detail-lp");
+  const std::string dir = folder.path().native();
   {
     std::ofstream lp(dir + "/lp");
     lp << "#!/bin/sh\ncat >/dev/null\necho 'lp: The printer or class does not exist.' >&2\n"
@@ -63,7 +63,6 @@ TEST(PrinterFaultDetail, ALpJobRefusedNamesTheDestinationAndLpsWords) {
                                       ": lp: The printer or class does not exist.");
   }
   setenv("PATH", old_path.c_str(), 1);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/speaker.h"
+#include "tests/common/temp_folder.h"
 
 namespace cv3 {
 namespace {
@@ -25,16 +26,11 @@ namespace {
 class FakeSpooler : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "/cv3-fake-lp-" + std::to_string(getpid());
-    std::filesystem::create_directories(dir_);
     const char* path = std::getenv("PATH");
     old_path_ = path ? path : "";
     setenv("PATH", (dir_ + ":" + old_path_).c_str(), 1);
   }
-  void TearDown() override {
-    setenv("PATH", old_path_.c_str(), 1);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { setenv("PATH", old_path_.c_str(), 1); }
 
   void Command(const std::string& name, const std::string& body) {
     const std::string file = dir_ + "/" + name;
@@ -48,15 +44,16 @@ class FakeSpooler : public ::testing::Test {
     return s.str();
   }
 
-  std::string dir_;
+  TempFolder folder_{"cv3-fake-lp"};
+  const std::string dir_ = folder_.path().native();
   std::string old_path_;
 };
 
 // A FIFO or a device in the printer file's place is a fault at once, never a
 // write that waits for a reader.
 TEST(FilePrinter, AFifoInPlaceOfTheFileIsADeviceFaultAndNeverBlocks) {
-  const std::string dir = ::testing::TempDir() + "/cv3-prn-fifo-" + std::to_string(getpid());
-  std::filesystem::create_directories(dir);
+  const TempFolder folder("cv3-prn-fifo");
+  const std::string dir = folder.path().native();
   const std::string fifo = dir + "/printer.txt";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   FilePrinter p(fifo);
@@ -66,7 +63,6 @@ TEST(FilePrinter, AFifoInPlaceOfTheFileIsADeviceFaultAndNeverBlocks) {
   EXPECT_NE(dev.FaultDetail().find("not a regular file"), std::string::npos) << dev.FaultDetail();
   FilePrinter file(dir + "/out.txt");
   EXPECT_EQ(file.Write("ok\r\n"), std::nullopt);
-  std::filesystem::remove_all(dir);
 }
 
 std::string FileText(const std::string& path) {
@@ -79,7 +75,8 @@ std::string FileText(const std::string& path) {
 // A device: port is a character device or nothing: a file, a FIFO or a
 // folder that took its place after the start is a fault, and untouched.
 TEST(DevicePrinter, WritesOnlyToACharacterDevice) {
-  const std::string dir = ::testing::TempDir() + "/cv3-prn-dev-" + std::to_string(getpid());
+  const TempFolder folder("cv3-prn-dev");
+  const std::string dir = folder.path().native();
   std::filesystem::create_directories(dir + "/folder");
   const std::string passwd = "root:x:0:0:root:/root:/bin/sh\n";
   std::ofstream(dir + "/passwd") << passwd;
@@ -103,7 +100,6 @@ TEST(DevicePrinter, WritesOnlyToACharacterDevice) {
   // A character device is written (/dev/null has no printer status).
   EXPECT_EQ(PrinterSettingFault("device:/dev/null"), "");
   EXPECT_EQ(DevicePrinter("/dev/null").Write("x\r\n"), std::nullopt);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PrinterSetting, FormsAndDestinationNames) {
@@ -158,8 +154,8 @@ TEST(PrinterSetting, FormsAndDestinationNames) {
 // keeps its old length, never half a line. RLIMIT_FSIZE stands in for a full
 // disk, in a child so the limit binds nothing else.
 TEST(FilePrinter, APrintOutThatDoesNotFitLeavesTheFileAtItsOldLength) {
-  const std::string dir = ::testing::TempDir() + "/cv3-prn-full-" + std::to_string(getpid());
-  std::filesystem::create_directories(dir);
+  const TempFolder folder("cv3-prn-full");
+  const std::string dir = folder.path().native();
   const std::string file = dir + "/printer.txt";
   const std::string before = "1+1 = 2 \r\n";  // 10 bytes
   std::ofstream(file) << before;
@@ -184,7 +180,6 @@ TEST(FilePrinter, APrintOutThatDoesNotFitLeavesTheFileAtItsOldLength) {
   FilePrinter port(file);
   EXPECT_EQ(port.Write("3 = 3 \r\n"), std::nullopt);
   EXPECT_EQ(FileText(file), before + "3 = 3 \r\n");
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(FakeSpooler, AJobGoesToLpWholeAsRawBytesWithItsDestination) {

@@ -21,6 +21,7 @@
 
 #include "pty_harness.h"
 #include "suite_root.h"
+#include "tests/common/temp_folder.h"
 
 namespace cv3 {
 namespace {
@@ -113,18 +114,12 @@ bool RunningFrom(const fs::path& exe) {
 class Installed : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = fs::temp_directory_path() / ("cv3install-" + std::to_string(getpid()));
-    fs::remove_all(base_);
     fs::create_directories(base_ / "home");
     dest_ = base_ / "stage" / "usr" / "local";
     const auto [out, status] =
         Install(kBuild, base_ / "stage", "/usr/local", "", base_ / "install_manifest.txt");
     ASSERT_EQ(status, 0) << out;
   }
-  void TearDown() override {
-    if (!base_.empty()) fs::remove_all(base_);
-  }
-
   fs::path Data() const { return base_ / "data"; }
   fs::path User() const { return Data() / "corvane3"; }
   fs::path Lib() const { return dest_ / "lib" / "corvane3"; }
@@ -140,7 +135,8 @@ class Installed : public ::testing::Test {
             "CV3_MACHINE"};
   }
 
-  fs::path base_;
+  TempFolder temp_{"cv3install"};
+  const fs::path base_ = temp_.path();
   fs::path dest_;
 };
 
@@ -343,14 +339,9 @@ class Release : public ::testing::Test {
  protected:
   void SetUp() override {
     if (kRelease.empty()) GTEST_SKIP() << "no release build to check (CV3_RELEASE_DIR)";
-    base_ = fs::temp_directory_path() / ("cv3release-" + std::to_string(getpid()));
-    fs::remove_all(base_);
-    fs::create_directories(base_);
   }
-  void TearDown() override {
-    if (!base_.empty()) fs::remove_all(base_);
-  }
-  fs::path base_;
+  TempFolder temp_{"cv3release"};
+  const fs::path base_ = temp_.path();
 };
 
 // Linked against the system's shared glibc and libstdc++, as a distribution

@@ -14,6 +14,7 @@
 
 #include "pty_harness.h"
 #include "suite_root.h"
+#include "tests/common/temp_folder.h"
 
 namespace cv3 {
 namespace {
@@ -43,8 +44,8 @@ class BadSettings : public ::testing::TestWithParam<Case> {};
 TEST_P(BadSettings, StopTheStartWithOneLineAndStatusTwo) {
   if (!fs::exists(kBin + "/cv3rc")) GTEST_SKIP() << "cv3rc is not built";
   const Case& c = GetParam();
-  const fs::path root = fs::temp_directory_path() / ("cv3settings-" + std::to_string(getpid()));
-  fs::remove_all(root);
+  const TempFolder folder("cv3settings");
+  const fs::path& root = folder.path();
   fs::create_directories(root / "corv310");
   std::ofstream(root / "cv3.cfg") << "C\r\n";
   if (c.table) std::ofstream(root / "drives.cfg") << Replace(c.table, root.native());
@@ -62,7 +63,6 @@ TEST_P(BadSettings, StopTheStartWithOneLineAndStatusTwo) {
   if (!c.message) {
     // A good table: the program goes on to its screen.
     EXPECT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Standard Calculator"); }));
-    fs::remove_all(root);
     return;
   }
   const auto status = term.WaitExit();
@@ -70,7 +70,6 @@ TEST_P(BadSettings, StopTheStartWithOneLineAndStatusTwo) {
   std::ifstream in(root / "passwd");
   const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(after, passwd);  // a refused destination is never written
-  fs::remove_all(root);
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 2);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/temp_folder.h"
 #include "toolkit/headless_run.h"
 
 namespace cv3 {
@@ -363,8 +364,8 @@ namespace cv3 {
 namespace {
 
 TEST(Console, SettingTheClockKeepsTheOffsetForTheOtherPrograms) {
-  const std::string file = ::testing::TempDir() + "/cv3clock-test.cfg";
-  std::remove(file.c_str());
+  const TempFolder folder("cv3clock");
+  const std::string file = folder.Path("cv3clock-test.cfg");
   HeadlessOptions o;
   o.start = {2024, 5, 1, 8, 0, 0, 0};
   o.setup = [&](Machine& m) { m.pc.clock_file = file; };
@@ -375,12 +376,12 @@ TEST(Console, SettingTheClockKeepsTheOffsetForTheOtherPrograms) {
       Script(), [](Machine& m) { ASSERT_TRUE(m.console.SetNow("07:00:00")); }, o);
   EXPECT_EQ(LoadClockOffset(file), -3600000);
   EXPECT_EQ(LoadClockOffset(file + ".missing"), 0);
-  std::remove(file.c_str());
 }
 
 TEST(Console, AClockSettingThatCannotBeKeptStaysInForceAndIsToldAtTheEnd) {
   // The folder does not exist, so the offset cannot be written.
-  const std::string file = ::testing::TempDir() + "/cv3-no-such-folder\x1b[2J/cv3clock.cfg";
+  const TempFolder folder("cv3clock");
+  const std::string file = folder.Path("cv3-no-such-folder\x1b[2J/cv3clock.cfg");
   HeadlessOptions o;
   o.start = {2024, 5, 1, 8, 0, 0, 0};
   std::vector<std::string> notes;
@@ -397,12 +398,12 @@ TEST(Console, AClockSettingThatCannotBeKeptStaysInForceAndIsToldAtTheEnd) {
       o);
   EXPECT_EQ(today, "05-02-2024");  // in force for the running program
   ASSERT_EQ(notes.size(), 1u);
-  const std::string shown_file = ::testing::TempDir() + "/cv3-no-such-folder\\x1B[2J/cv3clock.cfg";
+  const std::string shown_file = folder.Path("cv3-no-such-folder\\x1B[2J/cv3clock.cfg");
   EXPECT_EQ(notes[0],
             "the date and time set were not kept in " + shown_file + ": No such file or directory");
 
   // A later setting that is kept takes the note back.
-  const std::string good = ::testing::TempDir() + "/cv3clock-kept.cfg";
+  const std::string good = folder.Path("cv3clock-kept.cfg");
   RunHeadless(Script(), [&](Machine& m) {
     m.pc.clock_file = file;
     ASSERT_TRUE(m.console.SetNow("07:00:00"));
@@ -411,7 +412,6 @@ TEST(Console, AClockSettingThatCannotBeKeptStaysInForceAndIsToldAtTheEnd) {
     notes = m.pc.EndNotes();
   });
   EXPECT_TRUE(notes.empty());
-  std::remove(good.c_str());
 }
 
 }  // namespace
