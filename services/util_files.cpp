@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/disks/dosdrives.h"
+#include "platform/disks/dosname.h"
 #include "platform/pc/text.h"
 #include "services/util_screen.h"
 #include "toolkit/box.h"
@@ -59,9 +60,9 @@ std::uint32_t GetWord(std::string_view record, std::size_t at, int bytes) {
   return value;
 }
 
-// A DOS name holds at most 12 characters (8, a dot and 3): a longer host
-// name has no DOS name and the search does not see it, as DOS did not see
-// long names.
+// A DOS name holds at most 12 characters (8, a dot and 3), all the name
+// field carries; the drives give out no other (a host folder's long names
+// under their aliases).
 bool HasDosName(std::string_view name) {
   return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string::npos;
 }
@@ -130,7 +131,7 @@ bool ReadSearch(Machine& m, const std::string& dir_path, std::string_view names,
     const auto entry = std::find_if(entries.begin(), entries.end(), [](const DriveEntry& e) {
       return (e.attribute & kAttrVolumeLabel) != 0;
     });
-    if (entry != entries.end() && DosNameMatches(names, entry->name)) {
+    if (entry != entries.end() && DosWildcardMatches(names, LabelEntryName(entry->name))) {
       DriveEntry shown = *entry;
       shown.name = LabelEntryName(entry->name);
       shown.attribute = kAttrVolumeLabel;
@@ -142,7 +143,7 @@ bool ReadSearch(Machine& m, const std::string& dir_path, std::string_view names,
   for (DriveEntry& e : entries) {
     // Labels are given out only as the root's label, above.
     if ((e.attribute & kAttrVolumeLabel) == 0 && HasDosName(e.name) &&
-        DosNameMatches(names, e.name)) {
+        DosWildcardMatches(names, e.name)) {
       if (e.attribute & kAttrDirectory) e.size = 0;
       search.entries.push_back(std::move(e));
     }

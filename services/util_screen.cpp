@@ -10,31 +10,6 @@
 
 namespace cv3 {
 
-namespace {
-
-bool Matches(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern.front() == '*') {
-    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-      if (Matches(pattern.substr(1), name.substr(skip))) return true;
-    }
-    return false;
-  }
-  if (name.empty()) return false;
-  if (pattern.front() != '?' && AsciiUpper(pattern.front()) != AsciiUpper(name.front())) {
-    return false;
-  }
-  return Matches(pattern.substr(1), name.substr(1));
-}
-
-}  // namespace
-
-bool DosNameMatches(std::string_view pattern, std::string_view name) {
-  if (Matches(pattern, name)) return true;
-  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-         Matches(pattern.substr(0, pattern.size() - 2), name);
-}
-
 // Blocks until input arrives or ms have passed; what arrives goes to the
 // key buffer and stays there.
 void BlockFor(Machine& m, std::int64_t ms) {

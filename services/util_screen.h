@@ -23,10 +23,6 @@ void ShowAt(Machine& m, int row, int column, int foreground, int background, std
 // of the rectangle, and `text` is written into the freed row in it.
 void ScrollRegion(Machine& m, int top, int left, int bottom, int right, int lines, int direction,
                   std::string_view text);
-// A DOS name pattern: "*" matches any run of characters, "?" one character,
-// letters in either case, and "NAME.*" also finds a NAME without an
-// extension, so "*.*" finds everything.
-bool DosNameMatches(std::string_view pattern, std::string_view name);
 // The divider style that joins a window's frame style (1-8) from top to
 // bottom; 0 for no frame.
 int VerticalDividerStyle(int frame_style);

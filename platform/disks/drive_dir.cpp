@@ -12,7 +12,9 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
+#include "platform/disks/dosname.h"
 #include "platform/disks/drivetable.h"
 #include "platform/disks/hostfile.h"
 #include "platform/pc/text.h"
@@ -34,21 +36,6 @@ bool Inside(const fs::path& real, const fs::path& root_real) {
   const std::string& root = root_real.native();
   if (r == root || root == "/") return true;
   return r.size() > root.size() && r.compare(0, root.size(), root) == 0 && r[root.size()] == '/';
-}
-
-// The name under which `name` stands in the host directory `dir`: the exact
-// name when it exists, else an entry that differs only in case (the first in
-// byte order, so the choice does not depend on the directory's order).
-std::optional<std::string> MatchEntry(const std::string& dir, const std::string& name) {
-  std::error_code ec;
-  if (fs::symlink_status(Join(dir, name), ec).type() != fs::file_type::not_found && !ec)
-    return name;
-  std::optional<std::string> best;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().native();
-    if (SameIgnoringCase(entry, name) && (!best || entry < *best)) best = std::move(entry);
-  }
-  return best;
 }
 
 std::optional<fs::path> RealPath(const std::string& path) {
@@ -121,6 +108,21 @@ class HostFile final : public DriveFile {
   int fd_;
 };
 
+// The attributes, time and size of the host entry at host, named host_name
+// in its folder (empty for a drive's root); false when it is gone.
+bool HostEntry(const std::string& host, std::string_view host_name, DriveEntry& entry) {
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return false;
+  entry.attribute = 0;
+  if ((st.st_mode & S_IWUSR) == 0) entry.attribute |= kAttrReadOnly;
+  if (!host_name.empty() && host_name.front() == '.') entry.attribute |= kAttrHidden;
+  if (S_ISDIR(st.st_mode)) entry.attribute |= kAttrDirectory;
+  if (Archived(host, st)) entry.attribute |= kAttrArchive;
+  StampEntry(entry, st);
+  entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -183,8 +185,59 @@ DriveResult DirDrive::WriteLabel(std::string_view new_label, const DateTime&) {
   return r;
 }
 
+const DirDrive::Listing& DirDrive::List(const std::string& dir) const {
+  static const Listing kNone;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return kNone;
+  // A folder whose modification time stands has the same names: it changes
+  // with every entry made, removed or renamed in it. One changed in the last
+  // two seconds is read afresh, as a file system may keep its times coarser
+  // than the changes come.
+  const auto it = listings_.find(dir);
+  if (it != listings_.end() && it->second.mtime_sec == st.st_mtim.tv_sec &&
+      it->second.mtime_nsec == st.st_mtim.tv_nsec && std::time(nullptr) - st.st_mtim.tv_sec > 2)
+    return it->second;
+  if (it == listings_.end() && listings_.size() >= kListings) listings_.clear();
+  Listing& l = listings_[dir];
+  l = Listing{};
+  l.mtime_sec = st.st_mtim.tv_sec;
+  l.mtime_nsec = st.st_mtim.tv_nsec;
+  std::error_code ec;
+  for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec))
+    l.hosts.push_back(entry->path().filename().native());
+  // Byte order: a host folder has no order of its own worth keeping.
+  std::sort(l.hosts.begin(), l.hosts.end());
+  l.dos = DosNamesOf(l.hosts);
+  for (std::size_t i = 0; i < l.hosts.size(); ++i) {
+    if (!l.dos[i].empty()) l.by_dos.emplace(l.dos[i], i);
+  }
+  return l;
+}
+
+std::optional<std::size_t> DirDrive::Match(const Listing& l, const std::string& name) const {
+  // The DOS name first: "MAKEFILE" is the host's Makefile, not makefile,
+  // whose DOS name is MAKEFI~1.
+  if (const auto it = l.by_dos.find(AsciiUpper(name)); it != l.by_dos.end()) return it->second;
+  // A host name as it stands, then in another case (the first in byte
+  // order), for paths written with the long names.
+  if (const auto it = std::lower_bound(l.hosts.begin(), l.hosts.end(), name);
+      it != l.hosts.end() && *it == name)
+    return static_cast<std::size_t>(it - l.hosts.begin());
+  for (std::size_t i = 0; i < l.hosts.size(); ++i) {
+    if (SameIgnoringCase(l.hosts[i], name)) return i;
+  }
+  return std::nullopt;
+}
+
 DriveResult DirDrive::Resolve(DriveParts parts, bool must_exist, std::string& host) const {
+  std::string dos_name;
+  return Walk(parts, must_exist, host, dos_name);
+}
+
+DriveResult DirDrive::Walk(DriveParts parts, bool must_exist, std::string& host,
+                           std::string& dos_name) const {
   host.clear();
+  dos_name.clear();
   const std::optional<fs::path> root_real = RealPath(path);
   if (!root_real || !IsDirectory(root_real->native())) return DriveResult::kPathNotFound;
   std::string at = path;
@@ -193,13 +246,16 @@ DriveResult DirDrive::Resolve(DriveParts parts, bool must_exist, std::string& ho
     // Where the path is refused, it is as if the entry were not there.
     const DriveResult missing =
         last && must_exist ? DriveResult::kFileNotFound : DriveResult::kPathNotFound;
-    const std::optional<std::string> name = MatchEntry(at, parts[i]);
-    if (!name) {
+    const Listing& listing = List(at);
+    const std::optional<std::size_t> found = Match(listing, parts[i]);
+    if (!found) {
       if (!last || must_exist) return missing;
       host = Join(at, parts[i]);  // a file yet to be made
+      dos_name = AsciiUpper(parts[i]);
       return DriveResult::kOk;
     }
-    at = Join(at, *name);
+    dos_name = listing.dos[*found];
+    at = Join(at, listing.hosts[*found]);
     // A link that leads out of the drive (or nowhere) is refused; checked at
     // every step, so no directory outside the drive is ever looked into.
     const std::optional<fs::path> real = RealPath(at);
@@ -212,18 +268,12 @@ DriveResult DirDrive::Resolve(DriveParts parts, bool must_exist, std::string& ho
 
 DriveResult DirDrive::Find(DriveParts parts, DriveEntry& entry) const {
   entry = {};
-  std::string host;
-  if (const DriveResult r = Resolve(parts, true, host); r != DriveResult::kOk) return r;
-  struct stat st {};
-  if (::stat(host.c_str(), &st) != 0) return DriveResult::kFileNotFound;
-  entry.name = parts.empty() ? std::string() : host.substr(host.rfind('/') + 1);
-  if ((st.st_mode & S_IWUSR) == 0) entry.attribute |= kAttrReadOnly;
+  std::string host, dos_name;
+  if (const DriveResult r = Walk(parts, true, host, dos_name); r != DriveResult::kOk) return r;
   // A drive's root is a plain directory, whatever the host folder's name.
-  if (!parts.empty() && entry.name.front() == '.') entry.attribute |= kAttrHidden;
-  if (S_ISDIR(st.st_mode)) entry.attribute |= kAttrDirectory;
-  if (Archived(host, st)) entry.attribute |= kAttrArchive;
-  StampEntry(entry, st);
-  entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+  const std::string host_name = parts.empty() ? std::string() : host.substr(host.rfind('/') + 1);
+  if (!HostEntry(host, host_name, entry)) return DriveResult::kFileNotFound;
+  entry.name = std::move(dos_name);
   return DriveResult::kOk;
 }
 
@@ -249,29 +299,25 @@ DriveResult DirDrive::ReadFolder(DriveParts parts, std::vector<DriveEntry>& entr
     e.date = DosDate(when);
     entries.push_back(std::move(e));
   }
-  std::vector<std::string> names;
-  if (!parts.empty()) names = {".", ".."};
-  std::vector<std::string> found;
-  // A folder that cannot be read to its end gives what was read.
-  std::error_code ec;
-  for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
-    found.push_back(it->path().filename().string());
-  std::sort(found.begin(), found.end());
-  names.insert(names.end(), found.begin(), found.end());
-  std::vector<std::string> at(parts.begin(), parts.end());
-  for (const std::string& name : names) {
-    DriveEntry e;
-    e.name = name;
-    if (name == ".") {
-      if (!Refresh(parts, e)) continue;
-    } else if (name == "..") {
-      if (!Refresh(parts.first(parts.size() - 1), e)) continue;
-    } else {
-      at.push_back(name);
-      const bool there = Refresh(at, e);
-      at.pop_back();
-      if (!there) continue;
+  if (!parts.empty()) {
+    for (const char* dots : {".", ".."}) {
+      DriveEntry e;
+      e.name = dots;
+      if (Refresh(dots[1] ? parts.first(parts.size() - 1) : parts, e)) entries.push_back(e);
     }
+  }
+  // Each host name under its DOS name, read in one listing of the folder;
+  // a name that leads out of the drive is not there.
+  const std::optional<fs::path> root_real = RealPath(path);
+  const Listing& listing = List(host);
+  for (std::size_t i = 0; i < listing.hosts.size(); ++i) {
+    if (listing.dos[i].empty()) continue;
+    const std::string at = Join(host, listing.hosts[i]);
+    const std::optional<fs::path> real = RealPath(at);
+    if (!root_real || !real || !Inside(*real, *root_real)) continue;
+    DriveEntry e;
+    if (!HostEntry(at, listing.hosts[i], e)) continue;
+    e.name = listing.dos[i];
     entries.push_back(std::move(e));
   }
   return DriveResult::kOk;

@@ -5,7 +5,14 @@
 // and no path leads out of the drive's root.
 #pragma once
 
+#include <cstddef>
+#include <ctime>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/disks/drive.h"
 
@@ -32,16 +39,21 @@ class DirDrive final : public DosDrive {
   DriveResult WriteLabel(std::string_view label, const DateTime& now) override;
   bool Diskette() const override { return false; }
 
+  // A component names a host entry by its DOS name (see DosNamesOf: the
+  // name itself when it fits 8.3, else its alias), by its host name, or by
+  // its host name in another case.
   DriveResult Resolve(DriveParts parts, bool must_exist, std::string& host) const override;
-  // R: the owner may not write it. H: its name starts with ".". S: never
+  // The entry's name is its DOS name. R: the owner may not write it. H: its
+  // host name starts with ".". S: never
   // (the host has no system files). V: never (the label is in the table).
   // D: a folder. A: see ArchiveXattr in drive_dir.cpp. The times are the
   // host's modification time in local time.
   DriveResult Find(DriveParts parts, DriveEntry& entry) const override;
   bool HasFolder(DriveParts parts) const override;
   // The label first in the root, "." and ".." elsewhere, then the host
-  // names in byte order: a host folder has no order of its own worth
-  // keeping. An entry that leads out of the drive is not there.
+  // entries in byte order of their host names, each under its DOS name: a
+  // host folder has no order of its own worth keeping. An entry that leads
+  // out of the drive is not there.
   DriveResult ReadFolder(DriveParts parts, std::vector<DriveEntry>& entries) const override;
   // Looked at again: a host folder changes under a search.
   bool Refresh(DriveParts parts, DriveEntry& entry) const override;
@@ -59,6 +71,25 @@ class DirDrive final : public DosDrive {
  private:
   // The host path of an existing entry on a drive that may be written.
   DriveResult WritablePath(DriveParts parts, bool must_exist, std::string& host) const;
+
+  // The names of a host folder in byte order, with their DOS names.
+  struct Listing {
+    std::vector<std::string> hosts;
+    std::vector<std::string> dos;  // empty: no DOS name to be had
+    std::unordered_map<std::string, std::size_t> by_dos;
+    std::time_t mtime_sec = -1;
+    long mtime_nsec = -1;
+  };
+  // The folder's listing, read again when its modification time moved: a
+  // path walk and a search then list a folder once, not once an entry.
+  const Listing& List(const std::string& dir) const;
+  std::optional<std::size_t> Match(const Listing& listing, const std::string& name) const;
+  // Resolve, and the DOS name of the last component.
+  DriveResult Walk(DriveParts parts, bool must_exist, std::string& host,
+                   std::string& dos_name) const;
+
+  static constexpr std::size_t kListings = 16;
+  mutable std::map<std::string, Listing> listings_;
 
   std::string label_;
   std::shared_ptr<DriveTable> table_;

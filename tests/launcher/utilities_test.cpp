@@ -210,9 +210,9 @@ TEST_F(FileListTest, TheListHasAWayOutAndLeadsIntoFoldersAndFiles) {
   EXPECT_EQ(ListLine(list, 1).substr(0, 12), "[ Close ]   ");
   EXPECT_EQ(std::string(Trim(ListLine(list, 1), " ")), "[ Close ]");
   EXPECT_EQ(list.Attr(kListTop + 1, kListText), 112);
-  EXPECT_EQ(ListLine(list, 2).substr(0, 21), "corv310         <DIR>");
+  EXPECT_EQ(ListLine(list, 2).substr(0, 21), "CORV310         <DIR>");
   EXPECT_EQ(ListLine(list, 2).substr(47), "____D_");
-  EXPECT_EQ(ListLine(list, 3).substr(0, 21), "cv3.cfg             3");
+  EXPECT_EQ(ListLine(list, 3).substr(0, 21), "CV3.CFG             3");
   EXPECT_EQ(list.Char(kListTop + 4, kListText - 2), 200);  // three lines: the frame follows
 
   const HeadlessResult closed = RunMenu(Utility('f').Enter().Enter(), root_);
@@ -224,7 +224,7 @@ TEST_F(FileListTest, TheListHasAWayOutAndLeadsIntoFoldersAndFiles) {
   const HeadlessResult help = RunMenu(to_help, root_);
   EXPECT_EQ(ListLine(help, 2).substr(0, 12), ".           ");
   EXPECT_EQ(ListLine(help, 3).substr(0, 12), "..          ");
-  EXPECT_EQ(ListLine(help, 4).substr(0, 21), "rio.txt            29");
+  EXPECT_EQ(ListLine(help, 4).substr(0, 21), "RIO.TXT            29");
 
   Script to_file = to_help;
   to_file.Down().Down().Down().Enter();
@@ -236,7 +236,7 @@ TEST_F(FileListTest, TheListHasAWayOutAndLeadsIntoFoldersAndFiles) {
   Script back = to_file;
   back.Esc();
   const HeadlessResult listed = RunMenu(back, root_);
-  EXPECT_EQ(ListLine(listed, 4).substr(0, 7), "rio.txt");
+  EXPECT_EQ(ListLine(listed, 4).substr(0, 7), "RIO.TXT");
   EXPECT_EQ(listed.Attr(kListTop + 1, kListText), 112);  // from its first line again
   back.Enter();
   const HeadlessResult done = RunMenu(back, root_);
@@ -246,7 +246,7 @@ TEST_F(FileListTest, TheListHasAWayOutAndLeadsIntoFoldersAndFiles) {
   Script up = to_help;
   up.Down().Down().Enter();
   const HeadlessResult parent = RunMenu(up, root_);
-  EXPECT_EQ(ListLine(parent, 4).substr(0, 12), "help        ");
+  EXPECT_EQ(ListLine(parent, 4).substr(0, 12), "HELP        ");
 }
 
 TEST_F(FileListTest, APatternThatMatchesNothingShowsAMessageForTwoSeconds) {
@@ -268,7 +268,7 @@ TEST_F(FileListTest, APatternThatMatchesNothingShowsAMessageForTwoSeconds) {
   // A pattern with a folder of its own lists that folder.
   const HeadlessResult help =
       RunMenu(Utility('f').Esc().Type("C:\\CORV310\\HELP\\*.TXT").Enter(), root_);
-  EXPECT_EQ(ListLine(help, 2).substr(0, 7), "rio.txt");
+  EXPECT_EQ(ListLine(help, 2).substr(0, 7), "RIO.TXT");
 }
 
 }  // namespace

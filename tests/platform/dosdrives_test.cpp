@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,12 +189,83 @@ TEST_F(DosDrivesTest, ResolvesInsideTheDriveOrGivesTheDosError) {
   }
 }
 
-TEST_F(DosDrivesTest, AnExactNameWinsOverOneThatDiffersInCase) {
+// Mixed and mixed are one DOS name: the first in byte order keeps it, in any
+// case it is written, and the other is found by its alias.
+TEST_F(DosDrivesTest, InACaseClashTheFirstInByteOrderKeepsTheDosName) {
   const DosDrives drives = Default();
-  EXPECT_EQ(drives.Resolve("C:\\mixed", true).host, (root_ / "mixed").native());
-  EXPECT_EQ(drives.Resolve("C:\\Mixed", true).host, (root_ / "Mixed").native());
-  // Neither is exact: the first in byte order, whatever the directory's order.
-  EXPECT_EQ(drives.Resolve("C:\\MIXED", true).host, (root_ / "Mixed").native());
+  for (const char* path : {"C:\\mixed", "C:\\Mixed", "C:\\MIXED"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(drives.Resolve(path, true).host, (root_ / "Mixed").native());
+  }
+  EXPECT_EQ(drives.Resolve("C:\\MIXED~1", true).host, (root_ / "mixed").native());
+  EXPECT_EQ(drives.Resolve("C:\\mixed~1", true).host, (root_ / "mixed").native());
+}
+
+// What a file opened through the drives holds.
+std::string Contents(const DosDrives& drives, std::string_view path) {
+  std::unique_ptr<DriveFile> file;
+  if (drives.OpenFile(path, file) != DriveResult::kOk) return "(not opened)";
+  std::string text;
+  char block[256];
+  for (std::int64_t n; (n = file->Read(block, sizeof block)) > 0;)
+    text.append(block, static_cast<std::size_t>(n));
+  return text;
+}
+
+// A host folder with names DOS could not hold: each is listed under its
+// alias, and the alias finds, opens and enters it like any name.
+TEST_F(DosDrivesTest, HostNamesThatDoNotFitAreListedFoundOpenedAndEnteredByTheirAliases) {
+  const fs::path names = home_ / "names";
+  fs::create_directories(names / "My Documents");
+  WriteFile(names / "averyveryverylongname.txt", "long");
+  WriteFile(names / "Makefile", "upper");
+  WriteFile(names / "makefile", "lower");
+  WriteFile(names / "notes.txt", "fits");
+  WriteFile(names / "report.final.doc", "dots");
+  WriteFile(names / "x\fy.txt", "form feed");
+  WriteFile(names / "My Documents" / "a file.txt", "inside");
+  DosDrives drives = Default();
+
+  std::vector<DriveEntry> entries;
+  bool root = true;
+  ASSERT_EQ(drives.ReadFolder("D:\\NAMES", entries, root), DriveResult::kOk);
+  EXPECT_FALSE(root);
+  std::vector<std::string> listed;
+  for (const DriveEntry& e : entries) listed.push_back(e.name);
+  // In byte order of the host names.
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{".", "..", "MAKEFILE", "MYDOCU~1", "AVERYV~1.TXT", "MAKEFI~1",
+                                      "NOTES.TXT", "REPORT~1.DOC", "X_Y~1.TXT"}));
+
+  struct Case {
+    const char* path;
+    const char* contents;
+  };
+  for (const Case& c :
+       {Case{"D:\\NAMES\\AVERYV~1.TXT", "long"}, Case{"d:/names/averyv~1.txt", "long"},
+        Case{"D:\\NAMES\\MAKEFILE", "upper"},
+        Case{"D:\\NAMES\\makefile", "upper"},  // DOS has one case
+        Case{"D:\\NAMES\\MAKEFI~1", "lower"}, Case{"D:\\NAMES\\REPORT~1.DOC", "dots"},
+        Case{"D:\\NAMES\\X_Y~1.TXT", "form feed"},
+        Case{"D:\\NAMES\\MYDOCU~1\\AFILE~1.TXT", "inside"},
+        // The host's long name still leads to its file.
+        Case{"D:\\NAMES\\averyveryverylongname.txt", "long"}}) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Contents(drives, c.path), c.contents);
+    DriveEntry e;
+    ASSERT_EQ(drives.Find(c.path, e), DriveResult::kOk);
+    EXPECT_EQ(e.size, std::string(c.contents).size());
+  }
+  DriveEntry e;
+  ASSERT_EQ(drives.Find("D:\\names\\averyveryverylongname.txt", e), DriveResult::kOk);
+  EXPECT_EQ(e.name, "AVERYV~1.TXT");  // an entry is named as DOS lists it
+  EXPECT_EQ(drives.Resolve("D:\\NAMES\\AVERYV~2.TXT", true).error, "File not found");
+
+  ASSERT_TRUE(drives.ChangeDir("D:\\NAMES\\MYDOCU~1"));
+  EXPECT_EQ(drives.CurrentDir('D'), "\\NAMES\\MYDOCU~1");
+  EXPECT_EQ(drives.Resolve("D:AFILE~1.TXT", true).host,
+            (names / "My Documents" / "a file.txt").native());
+  EXPECT_EQ(Contents(drives, "D:..\\NOTES.TXT"), "fits");
 }
 
 TEST_F(DosDrivesTest, ADriveRootThatIsALinkStillConfinesItsPaths) {

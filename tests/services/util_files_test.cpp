@@ -123,7 +123,7 @@ class DirectoryTest : public ::testing::Test {
     Write("plain.dat", "12345");
     Write(".hidden", "h");
     Write("locked.txt", "r");
-    Write("averylongname.txt", "too long for DOS");
+    Write("averylongname.txt", "listed under its alias");
     Write("sub/inner.txt", "in");
     ::chmod((drive_ / "locked.txt").c_str(), 0444);
     // A link out of the drive is not one of its entries.
@@ -180,21 +180,25 @@ TEST_F(DirectoryTest, ScanDirectoryTakesWhatTheFilterLetters) {
       std::vector<std::string> names;
     };
     const Case cases[] = {
+        // Host names in byte order under their DOS names: upper case, and an
+        // alias for each name that does not fit 8.3.
         {"C:\\*.*",
          "NRHSVDA",
-         {"DISK1       ", ".hidden     ", "a.txt       ", "b.txt       ", "locked.txt  ",
-          "plain.dat   ", "sub         "}},
-        {"C:\\*.*", "D", {"sub         "}},
+         {"DISK1       ", "HIDDEN~1    ", "A.TXT       ", "AVERYL~1.TXT", "B.TXT       ",
+          "LOCKED.TXT  ", "PLAIN.DAT   ", "SUB         "}},
+        {"C:\\*.*", "D", {"SUB         "}},
         {"C:\\SUB\\*.*", "D", {".           ", "..          "}},
-        {"C:\\*.*", "N", {"plain.dat   "}},
-        {"C:\\*.*", "R", {"locked.txt  "}},
-        {"C:\\*.*", "H", {".hidden     "}},
+        {"C:\\*.*", "N", {"PLAIN.DAT   "}},
+        {"C:\\*.*", "R", {"LOCKED.TXT  "}},
+        {"C:\\*.*", "H", {"HIDDEN~1    "}},
         {"C:\\*.*", "V", {"DISK1       "}},
         {"C:\\*.*", "S", {}},
-        {"c:\\*.TXT", "A", {"a.txt       ", "b.txt       ", "locked.txt  "}},
-        {"C:\\?.txt", "nrhsvda", {"a.txt       ", "b.txt       "}},
-        {"C:\\plain.*", "NA", {"plain.dat   "}},
-        {"C:\\sub\\*.*", "NRHSVDA", {".           ", "..          ", "inner.txt   "}},
+        {"c:\\*.TXT", "A", {"A.TXT       ", "AVERYL~1.TXT", "B.TXT       ", "LOCKED.TXT  "}},
+        {"C:\\?.txt", "nrhsvda", {"A.TXT       ", "B.TXT       "}},
+        {"C:\\plain.*", "NA", {"PLAIN.DAT   "}},
+        {"C:\\sub\\*.*", "NRHSVDA", {".           ", "..          ", "INNER.TXT   "}},
+        {"C:\\AVERYL~1.TXT", "A", {"AVERYL~1.TXT"}},
+        {"C:\\*.", "NRHSVDA", {"DISK1       ", "HIDDEN~1    ", "SUB         "}},
         {"C:\\nothere\\*.*", "NRHSVDA", {}},
         {"C:\\*.xyz", "NRHSVDA", {}},
     };
@@ -214,7 +218,7 @@ TEST_F(DirectoryTest, RowsCarryDateTimeSizeAndAttributes) {
     std::string pattern = "C:\\*.*";
     DirTable table;
     ScanDirectory(m, pattern, table, "NRHSVDA");
-    ASSERT_EQ(table.size(), 7u);
+    ASSERT_EQ(table.size(), 8u);
     const DirRow& label = table[0];
     EXPECT_EQ(label[3], " 0");
     EXPECT_EQ(label[4], "___V__");
@@ -223,15 +227,16 @@ TEST_F(DirectoryTest, RowsCarryDateTimeSizeAndAttributes) {
     EXPECT_EQ(a[2], " 8:00:00am");
     EXPECT_EQ(a[3], " 1");
     EXPECT_EQ(a[4], "_____A");
-    const DirRow& b = table[3];
+    EXPECT_EQ(table[3][3], " 22");  // the alias's entry is its host file's
+    const DirRow& b = table[4];
     EXPECT_EQ(b[1], " 3-03-2015");
     EXPECT_EQ(b[2], " 2:07:36pm");
     EXPECT_EQ(b[3], " 2");
-    EXPECT_EQ(table[4][4], "R____A");
+    EXPECT_EQ(table[5][4], "R____A");
     EXPECT_EQ(table[1][4], "_H___A");
-    EXPECT_EQ(table[5][3], " 5");
-    EXPECT_EQ(table[5][4], "______");
-    EXPECT_EQ(table[6][4], "____D_");
+    EXPECT_EQ(table[6][3], " 5");
+    EXPECT_EQ(table[6][4], "______");
+    EXPECT_EQ(table[7][4], "____D_");
   });
 }
 
@@ -244,7 +249,7 @@ TEST_F(DirectoryTest, AnEmptyPatternIsTheCurrentDirectory) {
     DirTable table;
     ScanDirectory(m, pattern, table, "A");
     EXPECT_EQ(pattern, "C:\\*.*");
-    EXPECT_EQ(table.size(), 4u);
+    EXPECT_EQ(table.size(), 5u);
 
     ASSERT_TRUE(m.drives.ChangeDir("C:\\SUB"));
     dir = "c";
@@ -254,11 +259,11 @@ TEST_F(DirectoryTest, AnEmptyPatternIsTheCurrentDirectory) {
     pattern.clear();
     ScanDirectory(m, pattern, table, "NA");
     EXPECT_EQ(AsciiUpper(pattern), "C:\\SUB\\*.*");
-    EXPECT_EQ(Names(table), std::vector<std::string>{"inner.txt   "});
+    EXPECT_EQ(Names(table), std::vector<std::string>{"INNER.TXT   "});
     // A relative pattern searches the current directory too.
     pattern = "*.TXT";
     ScanDirectory(m, pattern, table, "A");
-    EXPECT_EQ(Names(table), std::vector<std::string>{"inner.txt   "});
+    EXPECT_EQ(Names(table), std::vector<std::string>{"INNER.TXT   "});
 
     dir = "Q";
     CurrentDirectory(m, dir);
@@ -281,11 +286,13 @@ TEST_F(DirectoryTest, FindFirstAndNextFollowTheMaskAsDosDoes) {
       return names;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(all("C:\\*.*", 0), (V{"a.txt", "b.txt", "locked.txt", "plain.dat"}));
-    EXPECT_EQ(all("C:\\*.*", 16), (V{"a.txt", "b.txt", "locked.txt", "plain.dat", "sub"}));
-    EXPECT_EQ(all("C:\\*.*", 2), (V{".hidden", "a.txt", "b.txt", "locked.txt", "plain.dat"}));
+    EXPECT_EQ(all("C:\\*.*", 0), (V{"A.TXT", "AVERYL~1.TXT", "B.TXT", "LOCKED.TXT", "PLAIN.DAT"}));
+    EXPECT_EQ(all("C:\\*.*", 16),
+              (V{"A.TXT", "AVERYL~1.TXT", "B.TXT", "LOCKED.TXT", "PLAIN.DAT", "SUB"}));
+    EXPECT_EQ(all("C:\\*.*", 2),
+              (V{"HIDDEN~1", "A.TXT", "AVERYL~1.TXT", "B.TXT", "LOCKED.TXT", "PLAIN.DAT"}));
     EXPECT_EQ(all("C:\\*.*", 8), (V{"DISK1"}));
-    EXPECT_EQ(all("C:\\SUB\\*.*", 0), (V{"inner.txt"}));
+    EXPECT_EQ(all("C:\\SUB\\*.*", 0), (V{"INNER.TXT"}));
     EXPECT_EQ(all("C:\\nothing.*", 63), V{});
     EXPECT_EQ(all("Q:\\*.*", 63), V{});
     EXPECT_EQ(all("C:\\", 63), V{});
@@ -297,7 +304,7 @@ TEST_F(DirectoryTest, FindFirstAndNextFollowTheMaskAsDosDoes) {
     FindFirstEntry(m, "C:\\SUB\\*.*", 0, two, e2);
     FindNextEntry(m, one, 0, e1);
     EXPECT_EQ(e1, 0);
-    EXPECT_EQ(ParseFindRecord(one).name, "b.txt       ");
+    EXPECT_EQ(ParseFindRecord(one).name, "AVERYL~1.TXT");
     FindNextEntry(m, two, 0, e2);
     EXPECT_EQ(e2, 1);
 

@@ -91,8 +91,8 @@ TEST(Utilities, TheFileListOpensAHelpTextAndComesBack) {
   term.Pump(50);
   term.Send("C:\\CORV310\\HELP\\*.TXT\r");
   ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("[ Close ]"); }));
-  EXPECT_TRUE(term.ScreenContains("rio.txt"));
-  term.Send("\x1b[B");  // Down to rio.txt, Enter opens it
+  EXPECT_TRUE(term.ScreenContains("RIO.TXT"));
+  term.Send("\x1b[B");  // Down to RIO.TXT, Enter opens it
   term.Pump(100);
   term.Send("\r");
   ASSERT_TRUE(term.PumpUntilFrame(
