@@ -1,9 +1,14 @@
 #include "platform/disks/drivetable.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <vector>
 
@@ -93,6 +98,88 @@ std::optional<Pieces> Split(std::string_view raw) {
   return p;
 }
 
+// A file's folder and name.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The temporary file beside path says whose it is: .NAME.PID.tmp.
+std::string TempName(const std::string& name, pid_t pid) {
+  return "." + name + "." + std::to_string(pid) + ".tmp";
+}
+
+// Removes the temporary files beside path that writers which no longer run
+// left (killed while writing); another live writer's is left alone.
+void RemoveStaleTemps(const std::string& path) {
+  const auto [folder, name] = FolderAndName(path);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = "." + name + ".";
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view entry = e->d_name;
+    if (entry.size() <= prefix.size() + 4 || entry.rfind(prefix, 0) != 0 ||
+        entry.substr(entry.size() - 4) != ".tmp") {
+      continue;
+    }
+    const std::string_view digits = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (ec != std::errc() || end != digits.data() + digits.size() || pid <= 0) continue;
+    if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) {
+      ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
+
+// Holds off the signals that end a program while a temporary file exists, so
+// that it is renamed or removed before the program ends, never left.
+class HeldEndSignals {
+ public:
+  HeldEndSignals() {
+    sigset_t end;
+    sigemptyset(&end);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&end, sig);
+    pthread_sigmask(SIG_BLOCK, &end, &saved_);
+  }
+  ~HeldEndSignals() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  HeldEndSignals(const HeldEndSignals&) = delete;
+  HeldEndSignals& operator=(const HeldEndSignals&) = delete;
+
+ private:
+  sigset_t saved_{};
+};
+
+// One writer of a table at a time: an exclusive lock on .NAME.lock beside
+// it (the table itself is replaced by each write, so it cannot hold one).
+class TableLock {
+ public:
+  explicit TableLock(const std::string& table) {
+    const auto [folder, name] = FolderAndName(table);
+    fd_ = ::open((folder + "/." + name + ".lock").c_str(),
+                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~TableLock() {
+    if (fd_ >= 0) ::close(fd_);  // and with it the lock
+  }
+  TableLock(const TableLock&) = delete;
+  TableLock& operator=(const TableLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 std::optional<TableLine> ParseTableLine(std::string_view line) {
@@ -153,12 +240,16 @@ std::optional<std::string> TableWithLabel(std::string_view text, char letter,
 }
 
 std::optional<std::string> WriteTempBeside(const std::string& path, std::string_view text) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  const auto [folder, name] = FolderAndName(path);
+  const std::string temp = folder + "/" + TempName(name, ::getpid());
+  // Readable by the user only until it takes the mode of the file it
+  // replaces. One left by an earlier process of this number is stale.
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(temp.c_str(), flags, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
+    fd = ::open(temp.c_str(), flags, 0600);
   if (fd < 0) return std::nullopt;
   bool ok = WriteAll(fd, text);
-  // The table stays readable by the user only, as mkstemp made it, unless
-  // it replaces one whose mode it then takes.
   struct stat st {};
   if (ok && ::stat(path.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
   ok = ok && ::fsync(fd) == 0;
@@ -188,25 +279,30 @@ bool CommitTemp(const std::string& temp, const std::string& path) {
 
 DriveResult DriveTable::StoreLabel(char letter, std::string_view label) {
   constexpr DriveResult kFailed = DriveResult::kGeneralFailure;
+  // A table that is a link (into the user's dotfiles, say) stays one: the
+  // file it names is the one replaced, and the lock is beside it.
+  std::string target = file_;
+  if (char* real = ::realpath(file_.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  const HeldEndSignals held;
+  const TableLock lock(target);
+  if (!lock.held()) return kFailed;
+  // Read again under the lock: another program may have changed another
+  // drive's line since the start, and that change stays. A table made since
+  // the start (by another program's first label) is read the same way.
   std::string text;
-  if (in_use_) {
-    std::optional<std::string> read = ReadRegularFile(file_);
-    if (!read) return kFailed;
+  if (std::optional<std::string> read = ReadRegularFile(file_)) {
     text = std::move(*read);
+    in_use_ = true;
   } else {
-    // A table appeared since the start: it is not ours to overwrite.
-    if (::access(file_.c_str(), F_OK) == 0 || default_text_.empty()) return kFailed;
+    if (in_use_ || ::access(file_.c_str(), F_OK) == 0 || default_text_.empty()) return kFailed;
     text = default_text_;
   }
   const std::optional<std::string> out = TableWithLabel(text, letter, label);
   if (!out) return kFailed;
-  // A table that is a link (into the user's dotfiles, say) stays one: the
-  // file it names is the one replaced.
-  std::string target = file_;
-  if (char* real = in_use_ ? ::realpath(file_.c_str(), nullptr) : nullptr) {
-    target = real;
-    std::free(real);
-  }
+  RemoveStaleTemps(target);
   const std::optional<std::string> temp = WriteTempBeside(target, *out);
   if (!temp || !CommitTemp(*temp, target)) return kFailed;
   in_use_ = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -464,6 +465,79 @@ TEST_F(DosDrivesTest, ACrashBeforeTheRenameLeavesTheOldTable) {
   EXPECT_EQ(LabelOf(DosDrives(root_.native(), table.native(), "").Drive('C')), "NEW");
 }
 
+// A temporary table left by a writer that was killed is removed by the next
+// writer; one whose writer still runs is not its to remove.
+TEST_F(DosDrivesTest, AStaleTemporaryTableIsRemovedAndALiveWritersKept) {
+  const fs::path table = base_ / "drives.cfg";
+  WriteFile(table, "C: dir " + root_.native() + "\n");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const fs::path stale = base_ / (".drives.cfg." + std::to_string(gone) + ".tmp");
+  const fs::path live = base_ / (".drives.cfg." + std::to_string(getppid()) + ".tmp");
+  const fs::path other = base_ / ".other.cfg.1.tmp";
+  for (const fs::path& p : {stale, live, other}) WriteFile(p, "C: dir /half");
+  DosDrives drives(root_.native(), table.native(), "");
+  ASSERT_EQ(drives.SetLabel('C', "WORK", {}), DriveResult::kOk);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));  // not this table's
+  EXPECT_EQ(ReadFile(table), "C: dir " + root_.native() + " label=\"WORK\"\n");
+  // The writer leaves only the table and its lock file behind.
+  fs::remove(live);
+  fs::remove(other);
+  std::vector<std::string> entries;
+  for (const auto& e : fs::directory_iterator(base_)) {
+    if (!e.is_directory()) entries.push_back(e.path().filename().native());
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{".drives.cfg.lock", "drives.cfg"}));
+}
+
+// Two programs that change two drives' labels at the same moment both keep
+// their change: each reads the table again under the lock. Started together
+// through a barrier (a pipe both wait to see closed), many times over.
+TEST_F(DosDrivesTest, TwoWritersAtOnceBothKeepTheirLabels) {
+  const fs::path table = base_ / "drives.cfg";
+  fs::create_directories(base_ / "work");
+  WriteFile(table, "C: dir " + root_.native() + "\nD: dir " + (base_ / "work").native() + "\n");
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    int barrier[2];
+    ASSERT_EQ(pipe(barrier), 0);
+    const std::string c_label = "C" + std::to_string(round);
+    const std::string d_label = "D" + std::to_string(round);
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+      writers[w] = fork();
+      ASSERT_GE(writers[w], 0);
+      if (writers[w] == 0) {
+        close(barrier[1]);
+        // Each program has read the table at its start, before the other's
+        // change.
+        DosDrives drives(root_.native(), table.native(), "");
+        char byte;
+        while (read(barrier[0], &byte, 1) < 0) {
+        }
+        const DriveResult r =
+            w == 0 ? drives.SetLabel('C', c_label, {}) : drives.SetLabel('D', d_label, {});
+        _exit(r == DriveResult::kOk ? 0 : 1);
+      }
+    }
+    close(barrier[0]);
+    close(barrier[1]);  // both go
+    for (const pid_t writer : writers) {
+      int status = 0;
+      ASSERT_EQ(waitpid(writer, &status, 0), writer);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const DosDrives after(root_.native(), table.native(), "");
+    ASSERT_EQ(LabelOf(after.Drive('C')), c_label);
+    ASSERT_EQ(LabelOf(after.Drive('D')), d_label);
+  }
+}
+
 TEST_F(DosDrivesTest, TheWriterWritesOnlyTheTableWhateverItsPathsSay) {
   fs::create_directories(base_ / "cfg");
   const fs::path table = base_ / "cfg" / "drives.cfg";
@@ -473,7 +547,8 @@ TEST_F(DosDrivesTest, TheWriterWritesOnlyTheTableWhateverItsPathsSay) {
   for (const char letter : {'C', 'D', 'E'})
     ASSERT_EQ(drives.SetLabel(letter, "L", {}), DriveResult::kOk);
   EXPECT_EQ(Listing(outside_), outside);
-  EXPECT_EQ(Listing(base_ / "cfg"), std::vector<std::string>{"drives.cfg"});
+  // The table and the lock file its writers share, nothing else.
+  EXPECT_EQ(Listing(base_ / "cfg"), (std::vector<std::string>{".drives.cfg.lock", "drives.cfg"}));
 
   // A table that is a link stays one; the file it names is replaced.
   fs::rename(table, base_ / "real.cfg");
