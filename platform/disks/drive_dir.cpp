@@ -372,6 +372,12 @@ DriveResult DirDrive::SetAttributes(DriveParts parts, std::uint8_t attributes) {
   if (const DriveResult r = WritablePath(parts, true, host); r != DriveResult::kOk) return r;
   struct stat st {};
   if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return DriveResult::kRefused;
+  // The host keeps no system bit, and hidden-ness is the name's (a leading
+  // dot): a wish the file cannot keep is refused before anything changes,
+  // not reported as done.
+  const bool dot_name = host[host.rfind('/') + 1] == '.';
+  if ((attributes & kAttrSystem) || ((attributes & kAttrHidden) != 0) != dot_name)
+    return DriveResult::kRefused;
   const mode_t writable = st.st_mode | S_IWUSR;
   // The extended attribute needs write permission for its owner.
   if (writable != st.st_mode && ::chmod(host.c_str(), writable & 07777) != 0)

@@ -64,8 +64,9 @@ class DirDrive final : public DosDrive {
   DriveResult RemoveDir(DriveParts parts) override;
   // A read-only file is refused, as DOS refuses it.
   DriveResult DeleteFile(DriveParts parts) override;
-  // Hidden-ness is the name's: it is not changed by renaming, so H is left
-  // as the name has it; S cannot be kept and reads clear.
+  // Hidden-ness is the name's (a leading dot) and the host has no system
+  // bit: a wish for S, or for H other than the name gives, is refused and
+  // changes nothing.
   DriveResult SetAttributes(DriveParts parts, std::uint8_t attributes) override;
 
  private:

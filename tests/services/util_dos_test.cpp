@@ -276,14 +276,28 @@ TEST_F(DosServices, AttributesMapOntoTheHostFile) {
     FileAttributes(m, "C:\\FOLDER", attributes, found);
     EXPECT_EQ(attributes, "____D_");
 
-    // R and A follow the wanted text; H stays as the name has it.
+    // R and A follow the wanted text.
     EXPECT_EQ(SetFileAttributes(m, "C:\\READ.ME", "A"), 1);
     FileAttributes(m, "C:\\READ.ME", attributes, found);
     EXPECT_EQ(attributes, "_____A");
-    EXPECT_EQ(SetFileAttributes(m, "C:\\READ.ME", "RH"), xattrs ? 1 : 0);
+    // A folder cannot keep S, nor H other than the name gives (a leading
+    // dot): refused, and nothing changes.
+    for (const char* wanted : {"RH", "RS", "S", "HSA"}) {
+      SCOPED_TRACE(wanted);
+      EXPECT_EQ(SetFileAttributes(m, "C:\\READ.ME", wanted), 0);
+      FileAttributes(m, "C:\\READ.ME", attributes, found);
+      EXPECT_EQ(attributes, "_____A");
+    }
+    for (const char* wanted : {"", "ra", "RS", "HS"}) {  // lower case is nothing
+      SCOPED_TRACE(wanted);
+      EXPECT_EQ(SetFileAttributes(m, "C:\\.HIDDEN", wanted), 0);
+      FileAttributes(m, "C:\\.HIDDEN", attributes, found);
+      EXPECT_EQ(attributes, "_H___A");
+    }
+    EXPECT_EQ(SetFileAttributes(m, "C:\\READ.ME", "R"), xattrs ? 1 : 0);
     FileAttributes(m, "C:\\READ.ME", attributes, found);
     EXPECT_EQ(attributes, xattrs ? "R_____" : "_____A");
-    EXPECT_EQ(SetFileAttributes(m, "C:\\.HIDDEN", "ra"), xattrs ? 1 : 0);  // lower case is nothing
+    EXPECT_EQ(SetFileAttributes(m, "C:\\.HIDDEN", "H"), xattrs ? 1 : 0);
     FileAttributes(m, "C:\\.HIDDEN", attributes, found);
     EXPECT_EQ(attributes, xattrs ? "_H____" : "_H___A");
   });
