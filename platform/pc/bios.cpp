@@ -630,10 +630,10 @@ constexpr ProfileKey kProfileKeys[] = {
          SetField(f.equipment, kEquipCoprocessor, 1, code != kNoCoprocessor ? 1 : 0);
        });
      }},
-    // base_memory=640: KB
+    // base_memory=640: KB, at most the 640 below the PC's video memory
     {"base_memory",
      [](BiosFacts& f, const SettingValue& v) {
-       return v.Whole(0, 0xFFFF, [&](long n) { f.base_memory_kb = static_cast<std::uint16_t>(n); });
+       return v.Whole(0, 640, [&](long n) { f.base_memory_kb = static_cast<std::uint16_t>(n); });
      }},
     // extended_memory=15360: KB above 1 MB
     {"extended_memory",

@@ -229,6 +229,9 @@ TEST(MachineProfile, ABadLineIsRefusedWithTheFileAndTheLine) {
       {"ems=lots\n", "m.cfg, line 1: \"ems\" needs absent, hooked, failing"},
       {"mouse=40000\n", "m.cfg, line 1: \"mouse\" needs absent, nomouse"},
       {"serial=8\n", "m.cfg, line 1: \"serial\" needs a number from 0 to 7"},
+      {"base_memory=640\nbase_memory=641\n",
+       "m.cfg, line 2: \"base_memory\" needs a number from 0 to 640, not \"641\""},
+      {"base_memory=65535\n", "m.cfg, line 1: \"base_memory\" needs a number from 0 to 640"},
       {"game=maybe\n", "m.cfg, line 1: \"game\" needs yes or no"},
       // The file's own text reaches the terminal only escaped.
       {"model=\x1b]0;owned\x07\n",
