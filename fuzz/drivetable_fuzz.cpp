@@ -32,10 +32,11 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return out;
 }
 
-// The first line of each letter wins, as in the reader.
+// The first line of each letter wins, as in the reader, which passes over a
+// byte-order mark at the start.
 std::map<char, cv3::TableLine> Drives(std::string_view text) {
   std::map<char, cv3::TableLine> drives;
-  for (const std::string_view line : Lines(text)) {
+  for (const std::string_view line : Lines(cv3::WithoutByteOrderMark(text))) {
     if (std::optional<cv3::TableLine> t = cv3::ParseTableLine(line))
       drives.try_emplace(t->letter, std::move(*t));
   }

@@ -87,6 +87,7 @@ DosDrives::DosDrives(std::string root, std::string drives_file, std::string home
 // drives; the first line for a letter wins. Relative paths are taken from
 // the table's own folder.
 void DosDrives::ReadTable(const std::string& file, std::string_view text) {
+  text = WithoutByteOrderMark(text);
   const fs::path base = fs::path(file).parent_path();
   std::size_t number = 0;
   for (std::size_t start = 0; start < text.size();) {

@@ -213,9 +213,16 @@ std::string LineWithLabel(std::string_view line, std::string_view label) {
   return out;
 }
 
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  return text.starts_with(kMark) ? text.substr(kMark.size()) : text;
+}
+
 std::optional<std::string> TableWithLabel(std::string_view text, char letter,
                                           std::string_view label) {
-  std::string out;
+  const std::string_view lines = WithoutByteOrderMark(text);
+  std::string out(text.substr(0, text.size() - lines.size()));
+  text = lines;
   bool done = false;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);

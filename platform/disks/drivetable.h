@@ -30,6 +30,10 @@ struct TableLine {
 // comment, a typo, an unknown kind, no path).
 std::optional<TableLine> ParseTableLine(std::string_view line);
 
+// The table's text without the UTF-8 byte-order mark that some editors put
+// at the start of a file they save.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
 class DriveTable;
 // The drive of a line, of its kind, at `path` (the line's, placed by the
 // reader). Its label, when the kind keeps labels in the table, is kept in
@@ -44,7 +48,7 @@ std::string LineWithLabel(std::string_view line, std::string_view label);
 
 // The table's text with the label stored on the drive's line (its first
 // line for the letter, as the reader takes it); every other byte stays as it
-// was. nullopt when no line names the drive.
+// was, a byte-order mark too. nullopt when no line names the drive.
 std::optional<std::string> TableWithLabel(std::string_view text, char letter,
                                           std::string_view label);
 

@@ -423,6 +423,33 @@ TEST_F(DosDrivesTest, ADirLabelIsKeptOnItsTableLineAndEveryOtherByteStays) {
     EXPECT_EQ(name.rfind("my.cfg.", 0), std::string::npos);
 }
 
+TEST_F(DosDrivesTest, ATableThatBeginsWithAByteOrderMarkIsRead) {
+  // As an editor saves it in UTF-8 with its mark: a comment first, or a
+  // drive line first.
+  const fs::path table = base_ / "bom.cfg";
+  const DateTime now{2024, 1, 2, 3, 4, 5, 0};
+  for (const std::string& first : {std::string("# drives\r\n"), std::string()}) {
+    SCOPED_TRACE(first);
+    const std::string rest = "C: dir " + root_.native() + " label=OLD\r\n";
+    WriteFile(table, "\xEF\xBB\xBF" + first + rest);
+    DosDrives drives(root_.native(), table.native(), "");
+    EXPECT_EQ(drives.first_bad_line(), 0u);
+    ASSERT_NE(drives.Drive('C'), nullptr);
+    EXPECT_EQ(LabelOf(drives.Drive('C')), "OLD");
+    // A new label keeps the mark and every other byte.
+    ASSERT_EQ(drives.SetLabel('C', "NEW", now), DriveResult::kOk);
+    EXPECT_EQ(ReadFile(table),
+              "\xEF\xBB\xBF" + first + "C: dir " + root_.native() + " label=\"NEW\"\r\n");
+  }
+  // Only at the start: a mark before a later line is no drive line.
+  WriteFile(table, "C: dir " + root_.native() +
+                       "\n\xEF\xBB\xBF"
+                       "E: dir " +
+                       home_.native() + "\n");
+  DosDrives drives(root_.native(), table.native(), "");
+  EXPECT_EQ(drives.first_bad_line(), 2u);
+}
+
 TEST_F(DosDrivesTest, TheFirstLabelWithoutATableWritesTheDefaultTable) {
   DosDrives drives = Default();
   ASSERT_EQ(drives.SetLabel('D', "HOME DISK  ", {}), DriveResult::kOk);
