@@ -300,16 +300,16 @@ struct Figures {
 
 void PrintHeader(const char* title) {
   std::printf("%s\n", title);
-  std::printf("%-10s %10s %6s %9s %6s %10s %6s %9s\n", "", "Anonymous", "", "PSS", "",
-              "start-up", "", "VmHWM");
+  std::printf("%-10s %10s %6s %9s %6s %10s %6s %9s\n", "", "Anonymous", "", "PSS", "", "start-up",
+              "", "VmHWM");
   std::printf("%-10s %10s %6s %9s %6s %10s %6s %9s\n", "program", "kB", "ratio", "kB", "ratio",
               "ms", "ratio", "kB info");
 }
 
 void PrintRow(const std::string& name, const Figures& r, bool verdict) {
-  std::printf("%-10s %10ld %6.2f %9ld %6.2f %10.2f %6.2f %9ld", name.c_str(),
-              r.memory.anonymous_kb, r.anonymous_ratio, r.memory.pss_kb, r.pss_ratio, r.startup_ms,
-              r.startup_ratio, r.memory.hwm_kb);
+  std::printf("%-10s %10ld %6.2f %9ld %6.2f %10.2f %6.2f %9ld", name.c_str(), r.memory.anonymous_kb,
+              r.anonymous_ratio, r.memory.pss_kb, r.pss_ratio, r.startup_ms, r.startup_ratio,
+              r.memory.hwm_kb);
   if (verdict) {
     std::printf("  %s", r.anonymous_ratio <= 1.0 && r.startup_ratio <= 1.0 ? "PASS" : "OVER");
   }
@@ -374,8 +374,8 @@ int main(int argc, char** argv) {
     p.startup_ms = Median(all_peer_ms);
     p.anonymous_ratio = p.pss_ratio = p.startup_ratio = 1.0;
     peer_rounds.push_back(p);
-    const std::string title = "round " + std::to_string(round) + " of " +
-                              std::to_string(kRounds) + ", load average " + LoadAverage();
+    const std::string title = "round " + std::to_string(round) + " of " + std::to_string(kRounds) +
+                              ", load average " + LoadAverage();
     PrintHeader(title.c_str());
     PrintRow(peer.name, p, false);
     for (const Target& t : targets) {
@@ -423,14 +423,16 @@ int main(int argc, char** argv) {
                             " starts in each), ratio ours / ncurses";
   PrintHeader(title.c_str());
   PrintRow(peer.name, median_row(peer_rounds), false);
-  for (const Target& t : targets) PrintRow(t.name, median_row(rounds[t.name]), t.screen != Screen::kFloor);
+  for (const Target& t : targets)
+    PrintRow(t.name, median_row(rounds[t.name]), t.screen != Screen::kFloor);
 
   // Idle cost of the calculator's menu against the same screen in ncurses.
   const Target& calc = targets.size() == 1 ? targets[0] : targets[2];
   const Idle o = IdleCost(calc);
   const Idle q = IdleCost(peer);
   if (!o.ok || !q.ok) {
-    std::printf("versus: %s drew no complete menu screen\n", !o.ok ? calc.exe.c_str() : peer.exe.c_str());
+    std::printf("versus: %s drew no complete menu screen\n",
+                !o.ok ? calc.exe.c_str() : peer.exe.c_str());
     return 0;
   }
   std::printf("\n%-34s %12s %12s %7s\n", "idle menu screen, 80x25", calc.name.c_str(), "ncurses",

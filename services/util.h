@@ -13,9 +13,9 @@ namespace cv3 {
 // The month names the dates and the calendar write, January first. Held as
 // characters, not as views: a table of pointers would be relocated, a page
 // of private memory in each program, at every start.
-inline constexpr char kLongMonths[12][10] = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
+inline constexpr char kLongMonths[12][10] = {"January",   "February", "March",    "April",
+                                             "May",       "June",     "July",     "August",
+                                             "September", "October",  "November", "December"};
 inline constexpr char kShortMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
