@@ -2,6 +2,9 @@
 #include "toolkit/entry.h"
 
 int main(int argc, char** argv) {
-  return cv3::ProgramMain(argc, argv, {"cv3si", "The Corvane III system information."},
+  return cv3::ProgramMain(argc, argv,
+                          {.name = "cv3si",
+                           .summary = "The Corvane III system information.",
+                           .lists_environment = true},
                           cv3::RunSystemInformation);
 }

@@ -264,7 +264,8 @@ struct Ended {
 // shown first. nullopt, with the reason in *why, when the terminal does not
 // open.
 std::optional<Ended> RunOnTerminal(const std::vector<std::string>& args, StartPlan plan,
-                                   void (*body)(Machine&), std::string* why) {
+                                   bool copy_environment, void (*body)(Machine&),
+                                   std::string* why) {
   Terminal::Options options = Terminal::OptionsFromEnvironment();
   options.title = "Corvane III";
   std::unique_ptr<Terminal> terminal = Terminal::Open(options, why);
@@ -285,10 +286,12 @@ std::optional<Ended> RunOnTerminal(const std::vector<std::string>& args, StartPl
       if (profile) ApplyMachineProfile(*profile, facts);
       return facts;
     };
-    std::size_t variables = 0;
-    for (char** e = environ; e && *e; ++e) ++variables;
-    m.environment.reserve(variables);  // not grown by doubling, leaving the halves behind
-    for (char** e = environ; e && *e; ++e) m.environment.emplace_back(*e);
+    if (copy_environment) {
+      std::size_t variables = 0;
+      for (char** e = environ; e && *e; ++e) ++variables;
+      m.environment.reserve(variables);  // not grown by doubling, leaving the halves behind
+      for (char** e = environ; e && *e; ++e) m.environment.emplace_back(*e);
+    }
     ended.end = RunBody(m, body);
   }
   // The print job goes first on every way out: after a hang-up there is no
@@ -340,7 +343,7 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
   std::string why;
   std::optional<StartPlan> plan = PlanStart(&why);
   std::optional<Ended> ended;
-  if (plan) ended = RunOnTerminal(args, std::move(*plan), body, &why);
+  if (plan) ended = RunOnTerminal(args, std::move(*plan), info.lists_environment, body, &why);
   if (!ended) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
     return 2;

@@ -15,6 +15,9 @@ struct ProgramInfo {
   std::string_view name;       // cv3rc
   std::string_view summary;    // one line for --help
   bool reads_switches = true;  // the menu programs' 43, 50 and IM
+  // cv3si lists the environment; the others keep no copy of it (some 4 kB
+  // of heap in each).
+  bool lists_environment = false;
 };
 
 inline constexpr std::string_view kSuiteVersion = "3.10";
