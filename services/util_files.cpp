@@ -38,8 +38,10 @@ namespace {
 
 // Offsets in the find area. The first 21 bytes are the search's own: DOS
 // keeps its search there, and so do we (the drive letter, the mask, the
-// search's serial and the index of the next entry).
-constexpr std::size_t kDriveAt = 0, kMaskAt = 1, kSerialAt = 2, kNextAt = 6;
+// search's serial and the index of the next entry), and the entry's true
+// size in 7 bytes, which the 32-bit size field cannot hold from 4 GiB on.
+constexpr std::size_t kDriveAt = 0, kMaskAt = 1, kSerialAt = 2, kNextAt = 6, kTrueSizeAt = 14;
+constexpr std::uint64_t kMostTrueSize = (std::uint64_t{1} << 56) - 1;
 constexpr std::size_t kAttributeAt = 21, kTimeAt = 22, kDateAt = 24, kSizeAt = 26, kNameAt = 30;
 // The name field holds 12 characters and its NUL.
 constexpr std::size_t kMaxNameLength = 12;
@@ -59,6 +61,16 @@ std::uint32_t GetWord(std::string_view record, std::size_t at, int bytes) {
     value = value << 8 | static_cast<std::uint8_t>(record[at + static_cast<std::size_t>(i)]);
   return value;
 }
+void PutTrueSize(std::string& record, std::uint64_t size) {
+  size = std::min(size, kMostTrueSize);
+  for (std::size_t i = 0; i < 7; ++i) record[kTrueSizeAt + i] = static_cast<char>(size >> (8 * i));
+}
+std::uint64_t GetTrueSize(std::string_view record) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 7; i-- > 0;)
+    value = value << 8 | static_cast<std::uint8_t>(record[kTrueSizeAt + i]);
+  return value;
+}
 
 // A DOS name holds at most 12 characters (8, a dot and 3), all the name
 // field carries; the drives give out no other (a host folder's long names
@@ -72,9 +84,12 @@ void FillWords(std::string& record, std::uint8_t attribute, std::uint16_t time_w
   record[kAttributeAt] = static_cast<char>(attribute);
   PutWord(record, kTimeAt, time_word, 2);
   PutWord(record, kDateAt, date_word, 2);
-  // The size field holds 32 bits; a larger file shows the largest size.
+  // The size field holds 32 bits: a larger file shows the largest size
+  // there, to every caller that reads the record as DOS has it, and its true
+  // size beside it, for the list.
   PutWord(record, kSizeAt, static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFF)),
           4);
+  PutTrueSize(record, size);
   std::fill(record.begin() + kNameAt, record.end(), '\0');
   std::copy(name.begin(), name.end(), record.begin() + kNameAt);
 }
@@ -172,14 +187,15 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
-std::string SizeText(std::uint32_t size) {
+std::string SizeText(std::uint64_t size) {
   return size <= 0x7FFFFFFF ? NumberText(static_cast<std::int32_t>(size))
                             : NumberText(static_cast<double>(size));
 }
 
 // The 7-character size field. A size of more than 7 digits would push the
 // line past its width and into the window's divider, so it is shown in
-// kilobytes, or megabytes, rounded up.
+// kilobytes, or megabytes, rounded up; from 1,000,000 megabytes on (about a
+// terabyte) in gigabytes, which the field still holds.
 std::string SizeField(const DirRow& row) {
   const std::string& attributes = row[4];
   if (attributes.find('V') != std::string::npos) return "  <VOL>";
@@ -188,9 +204,11 @@ std::string SizeField(const DirRow& row) {
   if (digits.size() > 7) {
     const double bytes = ValueOf(digits);
     const double kb = std::ceil(bytes / 1024);
-    digits = kb <= 999999
-                 ? std::to_string(static_cast<long long>(kb)) + "K"
-                 : std::to_string(static_cast<long long>(std::ceil(bytes / 1048576))) + "M";
+    const double mb = std::ceil(bytes / 1048576);
+    digits = kb <= 999999 ? std::to_string(static_cast<long long>(kb)) + "K"
+             : mb <= 999999
+                 ? std::to_string(static_cast<long long>(mb)) + "M"
+                 : std::to_string(static_cast<long long>(std::ceil(bytes / 1073741824))) + "G";
   }
   if (digits.size() < 7) digits.insert(0, 7 - digits.size(), ' ');
   return digits;
@@ -436,6 +454,9 @@ FindEntry ParseFindRecord(std::string_view record) {
   e.date = Digits(d >> 5 & 0x0F, 2, ' ') + "-" + Digits(d & 0x1F, 2, '0') + "-" +
            std::to_string((d >> 9) + 1980);
   e.size = GetWord(record, kSizeAt, 4);
+  // Only a full 32-bit field has more behind it.
+  e.true_size =
+      e.size == 0xFFFFFFFF ? std::max<std::uint64_t>(e.size, GetTrueSize(record)) : e.size;
   // The name field holds 12 characters and a NUL; a record without the NUL
   // still gives no more than 12.
   const std::string_view name = record.substr(kNameAt, kMaxNameLength);
@@ -461,7 +482,8 @@ int ScanDirectory(Machine& m, std::string& pattern, DirTable& table, std::string
     for (std::size_t bit = 0; bit < kAttributeLetters.size() && !take; ++bit)
       take = wants(kAttributeLetters[bit]) && (e.attribute >> bit & 1);
     if (!take) continue;
-    table.push_back(DirRow{e.name, e.date, e.time, SizeText(e.size), AttributeText(e.attribute)});
+    table.push_back(
+        DirRow{e.name, e.date, e.time, SizeText(e.true_size), AttributeText(e.attribute)});
   }
   return static_cast<int>(table.size());
 }

@@ -37,7 +37,8 @@ struct FindEntry {
   std::string date;  // " 1-05-1992"
   std::string time;  // " 9:05:08am"
   std::uint8_t attribute = 0;
-  std::uint32_t size = 0;
+  std::uint32_t size = 0;       // the record's 32-bit field: 4294967295 from 4 GiB on
+  std::uint64_t true_size = 0;  // the whole size, kept beside it
 };
 FindEntry ParseFindRecord(std::string_view record);
 

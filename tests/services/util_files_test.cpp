@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -313,6 +314,60 @@ TEST_F(DirectoryTest, FindFirstAndNextFollowTheMaskAsDosDoes) {
     FindNextEntry(m, short_record, 63, error);
     EXPECT_EQ(error, 2);
   });
+}
+
+// Files of 4 GiB and more: the record's 32-bit size field is full (4294967295)
+// for every caller that reads it, and the list shows the true size beside
+// it in its K/M form.
+TEST(LargeFiles, TheRecordSaturatesAndTheListShowsTheTrueSize) {
+  TempFolder temp("cv3-large");
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+    std::uint32_t field;  // the 32-bit field
+    const char* text;     // the table's size text
+    const char* shown;    // the list's size field
+  };
+  const Case cases[] = {
+      {"THREE.GB", 3000000000u, 3000000000u, " 3000000000", "  2862M"},
+      {"LAST.32", 0xFFFFFFFFu, 0xFFFFFFFFu, " 4294967295", "  4096M"},
+      {"FOUR.GIB", std::uint64_t{4} << 30, 0xFFFFFFFFu, " 4294967296", "  4096M"},
+      {"FIVE.GIB", std::uint64_t{5} << 30, 0xFFFFFFFFu, " 5368709120", "  5120M"},
+      {"HUGE.BIN", std::uint64_t{3} << 40, 0xFFFFFFFFu, " 3298534883328", "  3072G"},
+  };
+  for (const Case& c : cases) {
+    // Sparse: no blocks are written.
+    const int fd = ::open(temp.Path(c.name).c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const bool sized = ::ftruncate(fd, static_cast<off_t>(c.size)) == 0;
+    ::close(fd);
+    if (!sized) GTEST_SKIP() << "the temporary folder holds no file of " << c.size << " bytes";
+  }
+  temp.Write("drives.cfg", "C: dir " + temp.path().native() + "\n");
+  HeadlessOptions o;
+  o.root = temp.path().native();
+  o.drives_file = temp.Path("drives.cfg");
+  const HeadlessResult r = RunHeadless(
+      Script(),
+      [&](Machine& m) {
+        for (const Case& c : cases) {
+          SCOPED_TRACE(c.name);
+          std::string record;
+          std::int16_t error = 1;
+          FindFirstEntry(m, std::string("C:\\") + c.name, 0, record, error);
+          ASSERT_EQ(error, 0);
+          const FindEntry e = ParseFindRecord(record);
+          EXPECT_EQ(e.size, c.field);
+          EXPECT_EQ(e.true_size, c.size);
+          std::string pattern = std::string("C:\\") + c.name;
+          DirTable table;
+          ASSERT_EQ(ScanDirectory(m, pattern, table, "A"), 1);
+          EXPECT_EQ(table[0][3], c.text);
+          EXPECT_EQ(FileListLine(table[0], 1).substr(14), c.shown);
+        }
+      },
+      o);
+  EXPECT_EQ(r.end.kind, RunEnd::Kind::kExit) << r.end.message;
 }
 
 // ---- The list window ------------------------------------------------------------
