@@ -216,10 +216,6 @@ std::string SizeField(const DirRow& row) {
 
 // ---- The list window ------------------------------------------------------------
 
-std::uint8_t Attribute(int foreground, int background) {
-  return static_cast<std::uint8_t>((background & 7) * 16 + (foreground & 15));
-}
-
 constexpr std::uint8_t kHighlight = 112;
 constexpr std::uint8_t kEnter = 13;
 
@@ -346,12 +342,12 @@ class ListWindow {
     return (marked ? ">" : " ") + line + (marked ? "<" : " ");
   }
 
-  void Unhighlight() { FastPrint(m_, Form(l_), top_ + row_, left_ + 1, Attribute(text_, bg_)); }
+  void Unhighlight() { FastPrint(m_, Form(l_), top_ + row_, left_ + 1, PcAttribute(text_, bg_)); }
 
   void UpdateIndicator() {
     const int column = left_ + w_ + 4;
     if (indicator_row_ != 0)
-      FastPrint(m_, " ", top_ + indicator_row_, column, Attribute(frame_, bg_));
+      FastPrint(m_, " ", top_ + indicator_row_, column, PcAttribute(frame_, bg_));
     char symbol = '\x12';  // between
     if (l_ == 1) symbol = '\x19';
     if (l_ == n_) symbol = '\x18';
@@ -363,7 +359,7 @@ class ListWindow {
       row = std::clamp(row, 1, v_);
     }
     indicator_row_ = row;
-    FastPrint(m_, std::string(1, symbol), top_ + row, column, Attribute(frame_, bg_));
+    FastPrint(m_, std::string(1, symbol), top_ + row, column, PcAttribute(frame_, bg_));
   }
 
   Machine& m_;

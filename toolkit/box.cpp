@@ -100,10 +100,6 @@ constexpr int kRisingStart = 800;
 constexpr int kRisingStep = 100;
 constexpr int kSingleBeepDivisor = 880;
 
-std::uint8_t BoxAttribute(int foreground, int background) {
-  return static_cast<std::uint8_t>((background & 7) * 16 + foreground);
-}
-
 // Writes count copies of ch from (row, column) along the row; cells off the
 // screen are dropped rather than wrapped, so a strip that pokes out of the
 // screen never lands on the row beside it.
@@ -191,7 +187,7 @@ bool PushArea(Machine& m, SaveBuffer& buffer, const Area& a, std::uint16_t resto
 
 void DrawBox(Machine& m, int top, int left, int bottom, int right, int style, int foreground,
              int background, std::string_view title) {
-  const std::uint8_t attr = BoxAttribute(foreground, background);
+  const std::uint8_t attr = PcAttribute(foreground, background);
   if (style == 0) {
     for (int r = top; r <= bottom; ++r) PutRun(m, r, left, kBlank, right - left + 1, attr);
     return;
@@ -223,7 +219,7 @@ void DrawDivider(Machine& m, int row1, int column1, int row2, int column2, int s
                  int foreground, int background) {
   if (style < 1 || style > 8) return;
   const Divider& d = kDividers[static_cast<std::size_t>(style - 1)];
-  const std::uint8_t attr = BoxAttribute(foreground, background);
+  const std::uint8_t attr = PcAttribute(foreground, background);
   Screen& s = m.pc.screen;
   if (d.vertical) {
     for (int r = row1 + 1; r <= row2 - 1; ++r) s.Put(r, column1, d.line, attr);
@@ -271,7 +267,7 @@ void OpenWindow(Machine& m, std::string_view title, int title_position, int top,
     title_position = -title_position;
     // Colours swapped: the foreground loses its intensity bit to become the
     // background, the background brings its blink bit along as intensity.
-    title_attr = static_cast<std::uint8_t>((attr & 7) << 4 | attr >> 4);
+    title_attr = PcAttribute(attr >> 4, attr & 7);
   }
   // Frame styles outside the table draw blanks, as style 0 does.
   const std::size_t style =

@@ -21,6 +21,14 @@ namespace cv3 {
 // control codes are left out. A paste never ends a line by itself.
 std::string PastedLine(std::string_view paste);
 
+// The PC's attribute byte of a colour pair: background × 16 + foreground,
+// the background 0-7 and foreground 0-15, and a foreground of 16-31 the
+// same colour blinking (bit 7), as the console's colour numbers have it.
+constexpr std::uint8_t PcAttribute(int foreground, int background) {
+  return static_cast<std::uint8_t>((background & 7) << 4 | (foreground & 15) |
+                                   ((foreground & 16) ? 0x80 : 0));
+}
+
 struct InputResult {
   double number = 0;  // the numeric types
   std::string text;   // the text type
@@ -39,9 +47,7 @@ class Console {
   int background() const { return bg_; }
   // The attribute printed text gets in the current colours: colours 16-31
   // blink.
-  std::uint8_t TextAttribute() const {
-    return static_cast<std::uint8_t>(Attribute() | ((fg_ & 16) ? 0x80 : 0));
-  }
+  std::uint8_t TextAttribute() const { return PcAttribute(fg_, bg_); }
   void Locate(std::optional<int> row, std::optional<int> column = std::nullopt,
               std::optional<int> cursor = std::nullopt);
   int CursorRow() const { return pc_.screen.cursor_row; }
@@ -123,7 +129,8 @@ class Console {
   // Types a paste into the line being read; false when the line's length
   // cap cut it.
   bool TypePaste(std::string_view paste, std::string& line);
-  std::uint8_t Attribute() const { return static_cast<std::uint8_t>((bg_ & 15) << 4 | (fg_ & 15)); }
+  // Blank cells take the colours without the blink.
+  std::uint8_t Attribute() const { return PcAttribute(fg_ & 15, bg_); }
 
   Pc& pc_;
   std::vector<std::string> args_;
