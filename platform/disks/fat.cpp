@@ -5,15 +5,17 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/disks/fat_layout.h"
 #include "platform/pc/text.h"
 
 namespace cv3 {
 namespace {
 
-constexpr std::size_t kEntrySize = 32;
-constexpr std::uint8_t kAttrLongName = 0x0F;
-constexpr std::uint8_t kDeleted = 0xE5;
-constexpr std::uint8_t kKanjiE5 = 0x05;  // a name's first byte E5h, stored so
+using fat::kAttrLongName;
+using fat::kDirEnd;
+using fat::kDirFree;
+using fat::kDirKanjiE5;
+constexpr std::size_t kEntrySize = fat::kDirEntrySize;
 constexpr std::string_view kNoName = "NO NAME    ";
 // A directory holds at most 65536 entries (2 MB); a longer cluster chain is a
 // loop or damage, and the walk stops there.
@@ -22,13 +24,57 @@ constexpr std::uint64_t kMaxDirBytes = 65536 * kEntrySize;
 // handful of reads.
 constexpr std::size_t kFatBlock = 1 << 20;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t U32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+bool PowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+constexpr unsigned EntryBits(FatType type) {
+  return type == FatType::kFat12 ? 12 : type == FatType::kFat16 ? 16 : 32;
 }
 
-bool PowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+// Where a cluster's entry begins in the FAT, in bytes: FAT12 packs two
+// entries into three bytes.
+constexpr std::uint64_t EntryByte(FatType type, std::uint64_t cluster) {
+  return type == FatType::kFat12 ? cluster + cluster / 2 : cluster * (EntryBits(type) / 8);
+}
+
+// The FAT entry of a cluster, read from `p`, its EntryByte in the FAT (two
+// bytes there for FAT12 and FAT16, four for FAT32). The one reader of the
+// three widths: FAT12's odd clusters take the high 12 bits of their pair,
+// and FAT32's top four bits are reserved. A template, so that a loop over a
+// whole FAT is made for its width.
+template <FatType kType>
+std::uint32_t EntryValueOf(std::uint64_t cluster, const std::uint8_t* p) {
+  if constexpr (kType == FatType::kFat12) {
+    const std::uint32_t pair = Le16(p);
+    return (cluster & 1) ? pair >> 4 : pair & 0xFFF;
+  } else if constexpr (kType == FatType::kFat16) {
+    return Le16(p);
+  } else {
+    return Le32(p) & 0x0FFFFFFF;
+  }
+}
+
+std::uint32_t EntryValue(FatType type, std::uint64_t cluster, const std::uint8_t* p) {
+  switch (type) {
+    case FatType::kFat12:
+      return EntryValueOf<FatType::kFat12>(cluster, p);
+    case FatType::kFat16:
+      return EntryValueOf<FatType::kFat16>(cluster, p);
+    case FatType::kFat32:
+      break;
+  }
+  return EntryValueOf<FatType::kFat32>(cluster, p);
+}
+
+// The free entries of clusters first .. first + n - 1, whose entries the
+// block holds from the first one's first byte.
+template <FatType kType>
+std::uint64_t FreeEntries(const std::uint8_t* block, std::uint64_t first, std::uint64_t n) {
+  std::uint64_t count = 0;
+  const std::uint64_t from = EntryByte(kType, first);
+  for (std::uint64_t c = first; c < first + n; ++c)
+    count += EntryValueOf<kType>(c, block + (EntryByte(kType, c) - from)) == 0;
+  return count;
+}
 
 // Reads entries of the first FAT through a window of it, so following a
 // chain costs one read per few thousand clusters, not one per cluster.
@@ -36,14 +82,12 @@ class FatReader {
  public:
   FatReader(BlockIo& io, const FatVolume& v) : io_(io), v_(v) {
     // The boot sector check makes sure the FAT holds every cluster's entry.
-    fat_bytes_ = ((v.cluster_count + 2) * Bits() + 7) / 8;
+    fat_bytes_ = ((v.cluster_count + 2) * EntryBits(v.type) + 7) / 8;
   }
 
   // The FAT entry of a cluster (2 .. count + 1).
   DriveResult Entry(std::uint32_t cluster, std::uint32_t& value) {
-    const std::uint64_t at = v_.type == FatType::kFat12
-                                 ? cluster * 3ull / 2
-                                 : static_cast<std::uint64_t>(cluster) * Bits() / 8;
+    const std::uint64_t at = EntryByte(v_.type, cluster);
     const std::size_t width = v_.type == FatType::kFat32 ? 4 : 2;
     if (window_.empty() || at < window_at_ || at + width > window_at_ + window_.size()) {
       window_at_ = at / 512 * 512;
@@ -54,18 +98,7 @@ class FatReader {
         return e;
       }
     }
-    const std::uint8_t* p = window_.data() + (at - window_at_);
-    switch (v_.type) {
-      case FatType::kFat12:
-        value = (cluster & 1) ? U16(p) >> 4 : U16(p) & 0xFFF;
-        break;
-      case FatType::kFat16:
-        value = U16(p);
-        break;
-      case FatType::kFat32:
-        value = U32(p) & 0x0FFFFFFF;
-        break;
-    }
+    value = EntryValue(v_.type, cluster, window_.data() + (at - window_at_));
     return DriveResult::kOk;
   }
 
@@ -76,9 +109,6 @@ class FatReader {
 
  private:
   static constexpr std::size_t kWindow = 4096;
-  unsigned Bits() const {
-    return v_.type == FatType::kFat12 ? 12 : v_.type == FatType::kFat16 ? 16 : 32;
-  }
   BlockIo& io_;
   const FatVolume& v_;
   std::uint64_t fat_bytes_ = 0;
@@ -160,8 +190,8 @@ DriveResult ForEachRootEntry(BlockIo& io, const FatVolume& v, Visit visit) {
 
 // The 11 name bytes of an entry, a first byte 05h read as E5h.
 std::string RawName(const std::uint8_t* e) {
-  std::string name(reinterpret_cast<const char*>(e), 11);
-  if (e[0] == kKanjiE5) name[0] = static_cast<char>(kDeleted);
+  std::string name(reinterpret_cast<const char*>(e + fat::DIR_Name.offset), fat::DIR_Name.size);
+  if (e[0] == kDirKanjiE5) name[0] = static_cast<char>(kDirFree);
   return name;
 }
 
@@ -181,10 +211,18 @@ std::string EntryName(const std::uint8_t* e) {
   return ext.empty() ? base : base + "." + ext;
 }
 
+// The attribute bits of an entry (its top two are reserved).
+std::uint8_t AttrOf(const std::uint8_t* e) {
+  return static_cast<std::uint8_t>(FieldValue(e, fat::DIR_Attr) & 0x3F);
+}
+
+// An entry in use that is no long name's part.
+bool IsShortEntry(const std::uint8_t* e) {
+  return e[0] != kDirEnd && e[0] != kDirFree && AttrOf(e) != kAttrLongName;
+}
+
 bool IsLabelEntry(const std::uint8_t* e) {
-  const std::uint8_t attr = e[11];
-  return e[0] != 0 && e[0] != kDeleted && (attr & 0x3F) != kAttrLongName &&
-         (attr & kAttrVolumeLabel);
+  return IsShortEntry(e) && (AttrOf(e) & kAttrVolumeLabel);
 }
 
 }  // namespace
@@ -203,18 +241,20 @@ DriveResult MemoryIo::Write(std::uint64_t offset, std::span<const std::uint8_t> 
 
 std::optional<FatVolume> ParseBootSector(std::span<const std::uint8_t> s) {
   if (s.size() < 512) return std::nullopt;
+  using namespace fat;
+  const std::uint8_t* b = s.data();
   // A boot sector starts with a jump over the BPB (EB xx or E9 xx xx).
-  if (s[0] != 0xEB && s[0] != 0xE9) return std::nullopt;
-  const std::uint32_t bps = U16(&s[11]);
-  const std::uint32_t spc = s[13];
-  const std::uint32_t reserved = U16(&s[14]);
-  const std::uint32_t fats = s[16];
-  const std::uint32_t root_entries = U16(&s[17]);
-  const std::uint32_t total16 = U16(&s[19]);
-  const std::uint8_t media = s[21];
-  const std::uint32_t fat16_size = U16(&s[22]);
-  const std::uint32_t total32 = U32(&s[32]);
-  const std::uint32_t fat32_size = U32(&s[36]);
+  if (b[BS_jmpBoot.offset] != 0xEB && b[BS_jmpBoot.offset] != 0xE9) return std::nullopt;
+  const std::uint32_t bps = FieldValue(b, BPB_BytsPerSec);
+  const std::uint32_t spc = FieldValue(b, BPB_SecPerClus);
+  const std::uint32_t reserved = FieldValue(b, BPB_RsvdSecCnt);
+  const std::uint32_t fats = FieldValue(b, BPB_NumFATs);
+  const std::uint32_t root_entries = FieldValue(b, BPB_RootEntCnt);
+  const std::uint32_t total16 = FieldValue(b, BPB_TotSec16);
+  const auto media = static_cast<std::uint8_t>(FieldValue(b, BPB_Media));
+  const std::uint32_t fat16_size = FieldValue(b, BPB_FATSz16);
+  const std::uint32_t total32 = FieldValue(b, BPB_TotSec32);
+  const std::uint32_t fat32_size = FieldValue(b, bpb32::BPB_FATSz32);
   if (bps < 512 || bps > 4096 || !PowerOfTwo(bps) || !PowerOfTwo(spc) || spc > 128 ||
       reserved == 0 || fats == 0 || (media != 0xF0 && media < 0xF8))
     return std::nullopt;
@@ -238,25 +278,27 @@ std::optional<FatVolume> ParseBootSector(std::span<const std::uint8_t> s) {
                                      : FatType::kFat32;
   v.fat_offset = static_cast<std::uint64_t>(reserved) * bps;
   v.data_offset = meta * bps;
-  const unsigned bits = v.type == FatType::kFat12 ? 12 : v.type == FatType::kFat16 ? 16 : 32;
+  const unsigned bits = EntryBits(v.type);
   // The FAT must hold an entry for every cluster, or counting it would read
   // what is not the FAT.
   if (v.cluster_count == 0 || fat_size * bps * 8 / bits < v.cluster_count + 2) return std::nullopt;
   if (v.type == FatType::kFat32) {
     // A FAT16 size with a FAT32 count is no volume any driver would mount.
     if (fat16_size != 0 || v.cluster_count > 0x0FFFFFF5) return std::nullopt;
-    v.root_cluster = U32(&s[44]);
+    v.root_cluster = FieldValue(b, bpb32::BPB_RootClus);
     if (v.root_cluster < 2 || v.root_cluster > v.cluster_count + 1) return std::nullopt;
-    const std::uint32_t backup = U16(&s[50]);
+    const std::uint32_t backup = FieldValue(b, bpb32::BPB_BkBootSec);
     if (backup != 0 && backup < reserved) v.backup_boot = backup;
-    if (s[0x42] == 0x29) v.label_field = 0x47;
+    if (FieldValue(b, bpb32::BS_BootSig) == kExtendedBootSig)
+      v.label_field = bpb32::BS_VolLab.offset;
   } else {
     // A FAT12/16 BPB has its sizes in the 16-bit fields; one in the FAT32
     // layout puts other fields where the label would be written.
     if (root_entries == 0 || fat16_size == 0) return std::nullopt;
     v.root_entries = root_entries;
     v.root_offset = v.fat_offset + fats * fat_size * bps;
-    if (s[0x26] == 0x29) v.label_field = 0x2B;
+    if (FieldValue(b, bpb16::BS_BootSig) == kExtendedBootSig)
+      v.label_field = bpb16::BS_VolLab.offset;
   }
   return v;
 }
@@ -273,30 +315,27 @@ DriveResult ReadFatVolume(BlockIo& io, FatVolume& volume) {
 DriveResult CountFreeClusters(BlockIo& io, const FatVolume& v, std::uint64_t& free_clusters) {
   free_clusters = 0;
   const std::uint64_t last = v.cluster_count + 1;
-  if (v.type == FatType::kFat12) {
-    // At most 4086 entries of 12 bits: one read.
-    std::vector<std::uint8_t> fat((last + 1) * 3 / 2 + 1);
-    if (const DriveResult e = io.Read(v.fat_offset, fat); e != DriveResult::kOk) return e;
-    std::uint64_t count = 0;
-    for (std::uint64_t n = 2; n <= last; ++n) {
-      const std::uint16_t pair = U16(&fat[n * 3 / 2]);
-      count += ((n & 1) ? pair >> 4 : pair & 0xFFF) == 0;
-    }
-    free_clusters = count;
-    return DriveResult::kOk;
-  }
-  const std::size_t width = v.type == FatType::kFat16 ? 2 : 4;
-  std::vector<std::uint8_t> block(std::min<std::uint64_t>(kFatBlock, v.cluster_count * width));
+  // Whole pairs of entries a block, so that a FAT12 block starts at an
+  // entry's first byte; the bytes EntryValue reads of the block's last one.
+  const std::uint64_t per_block = kFatBlock * 8 / EntryBits(v.type) / 2 * 2;
+  const std::uint64_t tail = v.type == FatType::kFat32 ? 4 : 2;
+  std::vector<std::uint8_t> block;
   std::uint64_t count = 0;
   for (std::uint64_t first = 2; first <= last;) {
-    const std::uint64_t n = std::min<std::uint64_t>(last - first + 1, kFatBlock / width);
-    const std::span<std::uint8_t> bytes(block.data(), n * width);
-    if (const DriveResult e = io.Read(v.fat_offset + first * width, bytes); e != DriveResult::kOk)
-      return e;
-    if (width == 2) {
-      for (std::uint64_t i = 0; i < n; ++i) count += U16(&bytes[i * 2]) == 0;
-    } else {
-      for (std::uint64_t i = 0; i < n; ++i) count += (U32(&bytes[i * 4]) & 0x0FFFFFFF) == 0;
+    const std::uint64_t n = std::min<std::uint64_t>(last - first + 1, per_block);
+    const std::uint64_t from = EntryByte(v.type, first);
+    block.resize(EntryByte(v.type, first + n - 1) + tail - from);
+    if (const DriveResult e = io.Read(v.fat_offset + from, block); e != DriveResult::kOk) return e;
+    switch (v.type) {
+      case FatType::kFat12:
+        count += FreeEntries<FatType::kFat12>(block.data(), first, n);
+        break;
+      case FatType::kFat16:
+        count += FreeEntries<FatType::kFat16>(block.data(), first, n);
+        break;
+      case FatType::kFat32:
+        count += FreeEntries<FatType::kFat32>(block.data(), first, n);
+        break;
     }
     first += n;
   }
@@ -319,18 +358,19 @@ DriveResult ReadFatFolder(BlockIo& io, const FatVolume& v, std::uint32_t cluster
   bool damaged = false;
   const DriveResult e =
       ForEachDirEntry(io, v, cluster, damaged, [&](std::uint64_t, const std::uint8_t* d) {
-        if (d[0] == 0 || d[0] == kDeleted || (d[11] & 0x3F) == kAttrLongName) return true;
+        if (!IsShortEntry(d)) return true;
         FatEntry entry;
-        entry.attribute = d[11] & 0x3F;
+        entry.attribute = AttrOf(d);
         // A label is read as the label services read it: 11 characters, not
         // a name and an extension.
         entry.name = (entry.attribute & kAttrVolumeLabel) ? LabelText(d) : EntryName(d);
-        entry.time = U16(d + 22);
-        entry.date = U16(d + 24);
+        entry.time = static_cast<std::uint16_t>(FieldValue(d, fat::DIR_WrtTime));
+        entry.date = static_cast<std::uint16_t>(FieldValue(d, fat::DIR_WrtDate));
         // FAT12/16 keep other things in the high word's place.
-        const std::uint32_t high = v.type == FatType::kFat32 ? U16(d + 20) : 0;
-        entry.cluster = (high << 16 | U16(d + 26)) & 0x0FFFFFFF;
-        entry.size = U32(d + 28);
+        const std::uint32_t high =
+            v.type == FatType::kFat32 ? FieldValue(d, fat::DIR_FstClusHI) : 0;
+        entry.cluster = (high << 16 | FieldValue(d, fat::DIR_FstClusLO)) & 0x0FFFFFFF;
+        entry.size = FieldValue(d, fat::DIR_FileSize);
         entries.push_back(std::move(entry));
         return true;
       });
@@ -421,7 +461,7 @@ DriveResult PlanFatLabel(BlockIo& io, const FatVolume& v, std::string_view label
   std::optional<std::uint64_t> label_at, free_at;
   const DriveResult scan =
       ForEachRootEntry(io, v, [&](std::uint64_t offset, const std::uint8_t* e) {
-        if ((e[0] == 0 || e[0] == kDeleted) && !free_at) free_at = offset;
+        if ((e[0] == kDirEnd || e[0] == kDirFree) && !free_at) free_at = offset;
         if (IsLabelEntry(e)) {
           label_at = offset;
           return false;
@@ -430,28 +470,25 @@ DriveResult PlanFatLabel(BlockIo& io, const FatVolume& v, std::string_view label
       });
   if (scan != DriveResult::kOk) return scan;
 
-  std::vector<std::uint8_t> name(11, ' ');
+  std::vector<std::uint8_t> name(fat::DIR_Name.size, ' ');
   std::copy(label.begin(), label.end(), name.begin());
   std::vector<std::uint8_t> boot_name = name;
   if (label.empty()) boot_name.assign(kNoName.begin(), kNoName.end());
 
   std::vector<LabelWrite> wanted;
   if (label.empty()) {
-    if (label_at) wanted.push_back({*label_at, {kDeleted}, {}});
+    if (label_at) wanted.push_back({*label_at, {kDirFree}, {}});
   } else {
     std::vector<std::uint8_t> entry_name = name;
-    if (entry_name[0] == kDeleted) entry_name[0] = kKanjiE5;
+    if (entry_name[0] == kDirFree) entry_name[0] = kDirKanjiE5;
     if (label_at) {
       wanted.push_back({*label_at, entry_name, {}});
     } else if (free_at) {
       std::vector<std::uint8_t> entry(kEntrySize, 0);
       std::copy(entry_name.begin(), entry_name.end(), entry.begin());
-      entry[11] = kAttrVolumeLabel;
-      const std::uint16_t time = DosTime(now), date = DosDate(now);
-      entry[22] = static_cast<std::uint8_t>(time);
-      entry[23] = static_cast<std::uint8_t>(time >> 8);
-      entry[24] = static_cast<std::uint8_t>(date);
-      entry[25] = static_cast<std::uint8_t>(date >> 8);
+      SetField(entry.data(), fat::DIR_Attr, kAttrVolumeLabel);
+      SetField(entry.data(), fat::DIR_WrtTime, DosTime(now));
+      SetField(entry.data(), fat::DIR_WrtDate, DosDate(now));
       wanted.push_back({*free_at, std::move(entry), {}});
     } else {
       return DriveResult::kRefused;  // the root directory is full
@@ -466,8 +503,11 @@ DriveResult PlanFatLabel(BlockIo& io, const FatVolume& v, std::string_view label
     if (v.backup_boot != 0) {
       const std::uint64_t backup = static_cast<std::uint64_t>(v.backup_boot) * v.bytes_per_sector;
       std::array<std::uint8_t, 1> signature{};
-      if (const DriveResult e = io.Read(backup + 0x42, signature); e != DriveResult::kOk) return e;
-      if (signature[0] == 0x29) wanted.push_back({backup + v.label_field, boot_name, {}});
+      if (const DriveResult e = io.Read(backup + fat::bpb32::BS_BootSig.offset, signature);
+          e != DriveResult::kOk)
+        return e;
+      if (signature[0] == fat::kExtendedBootSig)
+        wanted.push_back({backup + v.label_field, boot_name, {}});
     }
   }
   for (LabelWrite& w : wanted) {

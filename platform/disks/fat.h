@@ -1,8 +1,8 @@
 // A FAT12, FAT16 or FAT32 volume read and edited through a byte-addressed
 // block interface, so the same code serves an image file, a block device and
-// a buffer in memory (the tests and the fuzz target). It follows the
-// published FAT layout: the boot sector's BPB, the FAT and the root
-// directory. Nothing is cached between calls.
+// a buffer in memory (the tests and the fuzz target). It follows Microsoft's
+// FAT document, fatgen103, whose field names fat_layout.h gives: the boot
+// sector's BPB, the FAT and the directories. Nothing is cached between calls.
 #pragma once
 
 #include <cstdint>
