@@ -151,7 +151,10 @@ void SystemScreen(Machine& m) {
 
   std::string date(8, ' ');
   RomBiosDate(m, date);
-  Line(m, 17, "ROM Bios chip date .................... " + date);
+  // The ROM's bytes (or a profile's) are shown as glyphs, never obeyed.
+  m.console.Locate(17, 15);
+  m.console.PrintText("ROM Bios chip date .................... ");
+  m.console.ShowLine(date);
   Line(m, 19, "DOS version being used ................ " + DosVersionText(m));
 
   c.WaitKeyCode();

@@ -132,6 +132,8 @@ TEST(SystemScreen, RomDateAndDosVersion) {
       {"rom_date=06-10-92", 17, rom + "06-10-92"},
       {"rom_date=none", 17, rom + "No Date "},
       {"rom_date=19920610", 17, rom + "No Date "},  // third character not a separator
+      // A profile's bytes are shown, never obeyed: a vertical tab stays a glyph.
+      {"rom_date=0\v/10/92", 17, rom + "0\v/10/92"},
       {"dos=5.0", 19, dos + "5.0 "},
       {"dos=3.30", 19, dos + "3.30 "},
       {"dos=4.1", 19, dos + "4.1 "},
