@@ -342,6 +342,10 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& info, void (*body)(Mac
   const std::string name(info.name);
   std::string why;
   std::optional<StartPlan> plan = PlanStart(&why);
+  if (plan && !plan->drives.install_line().empty()) {
+    std::fprintf(stderr, "%s: %s: ignored, S: is the installed suite's own folder\n", name.c_str(),
+                 plan->drives.install_line().c_str());
+  }
   std::optional<Ended> ended;
   if (plan) ended = RunOnTerminal(args, std::move(*plan), info.lists_environment, body, &why);
   if (!ended) {

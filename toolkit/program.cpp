@@ -12,7 +12,15 @@ namespace cv3 {
 
 void RunProgram(Machine& m, std::string_view dos_path) {
   const DosPath p = m.drives.Resolve(dos_path, true);
-  if (!p.ok()) m.console.Fault(p.error, dos_path);
+  if (!p.ok()) {
+    // A drive the user's table gives the program leads nowhere: the fault
+    // points at the line to mend.
+    const DosDrive* drive = m.drives.DriveOf(dos_path);
+    const std::string where = drive ? m.drives.TableLineOf(drive->letter) : std::string();
+    if (where.empty()) m.console.Fault(p.error, dos_path);
+    m.console.Fault(p.error, std::string(dos_path) + " (the drive is " + where + ")",
+                    "The drive is " + where);
+  }
   // A folder or a file that may not be run is not a program: DOS would not
   // find one by that name either.
   std::error_code ec;

@@ -8,6 +8,7 @@
 #include "platform/disks/drive_dir.h"
 #include "platform/disks/drive_image.h"
 #include "platform/disks/drivetable.h"
+#include "platform/pc/errtext.h"
 #include "platform/pc/text.h"
 
 namespace cv3 {
@@ -37,20 +38,24 @@ std::string TableFile(const std::string& root, const std::string& drives_file) {
   return drives_file.empty() ? Join(RootText(root), kTableName) : drives_file;
 }
 
-// The default table as lines of a table file, for the first label stored
-// without one; empty when a folder's name cannot stand on a table line (a
-// line end in it would add a drive of its own, outer blanks would be lost).
-std::string DefaultTableText(const std::string& root, const std::string& home,
-                             const std::string& install) {
+// The default table's drives of the user's own as lines of a table file,
+// for the first label stored without one; empty when a folder's name cannot
+// stand on a table line (a line end in it would add a drive of its own,
+// outer blanks would be lost). The install drive is not the user's to keep:
+// installed elsewhere later, a kept S: would lead nowhere.
+std::string DefaultTableText(const std::string& root, const std::string& home) {
   std::string text;
-  for (const auto& [letter, path] : {std::pair{'C', RootText(root)}, std::pair{'D', RootText(home)},
-                                     std::pair{'S', RootText(install)}}) {
+  for (const auto& [letter, path] :
+       {std::pair{'C', RootText(root)}, std::pair{'D', RootText(home)}}) {
     if (path.empty()) continue;
     if (path.find_first_of("\r\n") != std::string::npos || Trim(path) != path) return {};
-    text += std::string(1, letter) + ": dir " + path + (letter == 'S' ? " ro\n" : "\n");
+    text += std::string(1, letter) + ": dir " + path + "\n";
   }
   return text;
 }
+
+// The install folder of an installed suite.
+constexpr char kInstallLetter = 'S';
 
 // The current directory DOS keeps for a path's components: upper case.
 std::string DosDirOf(const std::vector<std::string>& parts) {
@@ -70,14 +75,18 @@ DosDrives::DosDrives(std::string root, std::string drives_file, std::string home
   const std::string file = TableFile(root, drives_file);
   if (const std::optional<std::string> text = ReadRegularFile(file)) {
     table_ = std::make_shared<DriveTable>(file, true, std::string());
-    ReadTable(file, *text);
+    ReadTable(file, *text, !install.empty());
   } else {
-    table_ = std::make_shared<DriveTable>(file, false, DefaultTableText(root, home, install));
+    table_ = std::make_shared<DriveTable>(file, false, DefaultTableText(root, home));
     drives_.push_back(std::make_unique<DirDrive>('C', std::move(root), "", false, table_));
     if (!home.empty())
       drives_.push_back(std::make_unique<DirDrive>('D', std::move(home), "", false, table_));
-    if (!install.empty())
-      drives_.push_back(std::make_unique<DirDrive>('S', std::move(install), "", true, table_));
+  }
+  if (!install.empty()) {
+    drives_.push_back(
+        std::make_unique<DirDrive>(kInstallLetter, std::move(install), "", true, table_));
+    std::sort(drives_.begin(), drives_.end(),
+              [](const auto& a, const auto& b) { return a->letter < b->letter; });
   }
   if (!Drive('C') && !drives_.empty()) current_ = drives_.front()->letter;
 }
@@ -86,7 +95,7 @@ DosDrives::DosDrives(std::string root, std::string drives_file, std::string home
 // comment, a typo) is passed over, so one bad line never costs the other
 // drives; the first line for a letter wins. Relative paths are taken from
 // the table's own folder.
-void DosDrives::ReadTable(const std::string& file, std::string_view text) {
+void DosDrives::ReadTable(const std::string& file, std::string_view text, bool installed) {
   text = WithoutByteOrderMark(text);
   const fs::path base = fs::path(file).parent_path();
   std::size_t number = 0;
@@ -104,6 +113,13 @@ void DosDrives::ReadTable(const std::string& file, std::string_view text) {
       continue;
     }
     if (Drive(line->letter)) continue;
+    const std::string where = StderrText(file) + ", line " + std::to_string(number) + ": " +
+                              StderrText(Trim(raw, " \t\r"));
+    if (installed && line->letter == kInstallLetter) {
+      if (install_line_.empty()) install_line_ = where;
+      continue;
+    }
+    table_lines_.emplace_back(line->letter, where);
     fs::path path(line->path);
     if (path.is_relative() && !base.empty()) path = base / path;
     drives_.push_back(MakeDrive(*line, path.native(), table_));
@@ -224,6 +240,13 @@ DriveResult DosDrives::SetLabel(char letter, std::string_view label, const DateT
   // Each kind refuses a write on a read-only drive itself, after it has
   // seen whether a removal has anything to remove.
   return drive->WriteLabel(label, now);
+}
+
+std::string DosDrives::TableLineOf(char letter) const {
+  for (const auto& [l, where] : table_lines_) {
+    if (l == AsciiUpper(letter)) return where;
+  }
+  return {};
 }
 
 std::string DosDrives::table_file() const {

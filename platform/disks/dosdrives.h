@@ -62,7 +62,9 @@ class DosDrives {
   // The table is the file drives_file names, else <root>/drives.cfg. Without
   // a table, C: is the suite root, D: the user's home (none when home is
   // empty) and S: the install folder of an installed suite, read-only (none
-  // when install is empty).
+  // when install is empty). An installed suite's S: is always the running
+  // installation: a table line for S: is passed over (install_line names
+  // it), and the table a first label writes holds only the user's drives.
   DosDrives(std::string root, std::string drives_file, std::string home, std::string install = {});
 
   // Resolves a DOS path ("C:\corv310\help\rio.txt", "help/rio.txt",
@@ -93,6 +95,13 @@ class DosDrives {
   // The number of the table's first line that is neither a drive, a blank
   // line nor a comment; 0 when every line reads.
   std::size_t first_bad_line() const { return first_bad_line_; }
+  // The table line for S: an installed suite passed over ("FILE, line N: S:
+  // dir PATH"), escaped for standard error; empty when there was none.
+  const std::string& install_line() const { return install_line_; }
+  // Where a drive that comes from the table is written ("FILE, line N: C:
+  // dir PATH"), escaped for standard error; empty for a drive of the
+  // default table or of the installation.
+  std::string TableLineOf(char letter) const;
 
   // The current drive's letter, upper case.
   char CurrentDrive() const { return current_; }
@@ -132,12 +141,16 @@ class DosDrives {
   };
   std::optional<Parsed> Parse(std::string_view dos_path) const;
   DosDrive* MutableDrive(char letter) const;
-  void ReadTable(const std::string& file, std::string_view text);
+  // installed: a line for S: is passed over (the running installation's).
+  void ReadTable(const std::string& file, std::string_view text, bool installed);
 
   std::vector<std::unique_ptr<DosDrive>> drives_;
   std::shared_ptr<DriveTable> table_;
   char current_ = 'C';
   std::size_t first_bad_line_ = 0;
+  std::string install_line_;
+  // The table lines the drives come from, by letter A to Z.
+  std::vector<std::pair<char, std::string>> table_lines_;
 };
 
 }  // namespace cv3

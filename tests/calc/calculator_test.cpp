@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "../launcher/suite_root.h"
 #include "toolkit/headless_run.h"
 
@@ -52,6 +55,21 @@ TEST(Calculator, AConfigurationWithAColonGivesTwoColonsAndTheFault) {
   auto r = RunCalc(Script().AltPrefixed('x').Key('c').Key(' '), root.path());
   EXPECT_EQ(r.end.kind, RunEnd::Kind::kFault);
   EXPECT_EQ(r.end.message.rfind("Path not found", 0), 0u) << r.end.message;
+}
+
+// The install drive comes from the user's table and leads nowhere: the fault
+// names the table line to mend, on the screen and on standard error.
+TEST(Calculator, AHandOverThroughATableDriveThatLeadsNowhereNamesItsLine) {
+  TempSuiteRoot root("S", {"cv3cl"});
+  const std::string table = root.path() + "/drives.cfg";
+  std::ofstream(table) << "C: dir " << root.path() << "\nS: dir " << root.path() << "/moved ro\n";
+  auto r = RunCalc(Script().AltPrefixed('x').Key('c').Key(' '), root.path());
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kFault);
+  const std::string line = table + ", line 2: S: dir " + root.path() + "/moved ro";
+  EXPECT_EQ(r.end.message, "Path not found: S:\\corv310\\cv3cl (the drive is " + line + ")");
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += r.Row(row);
+  EXPECT_NE(screen.find("The drive is " + table.substr(0, 40)), std::string::npos) << screen;
 }
 
 TEST(Calculator, EscKeepsTheTitleForTheNextActivation) {

@@ -281,6 +281,30 @@ TEST_F(Installed, PrintsOnTheUsersDriveHandsOverOnDriveSAndCannotLabelIt) {
   EXPECT_FALSE(fs::exists(dest_ / "share/doc/corvane3"));
 }
 
+// A table kept from an installation elsewhere names an S: that is gone: the
+// line is named at the start and passed over, and the hand-over goes to the
+// running installation's S:.
+TEST_F(Installed, AStaleSLineInTheUsersTableIsIgnoredAndNamed) {
+  fs::create_directories(User());
+  std::ofstream(User() / "cv3.cfg") << "S\r\n";
+  std::ofstream(User() / "drives.cfg")
+      << "C: dir " << User().native() << "\nS: dir /usr/lib/corvane3-moved ro\n";
+  PtyTerm term(25, 200);
+  ASSERT_TRUE(term.Spawn({(dest_ / "bin" / "cv3rc").native()}, Env()));
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Standard Calculator"); }));
+  const std::string note = "cv3rc: " + (User() / "drives.cfg").native() +
+                           ", line 2: S: dir /usr/lib/corvane3-moved ro: ignored, S: is the "
+                           "installed suite's own folder";
+  EXPECT_NE(term.raw().find(note), std::string::npos) << term.raw().substr(0, 400);
+  term.Send("\x1bx");
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("Exit To Main"); }));
+  term.Send("m");
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Programs"); }, 8000))
+      << term.Row(1) << "\n"
+      << term.Row(12);
+  EXPECT_TRUE(RunningFrom(fs::canonical(Lib() / "corv310" / "cv310")));
+}
+
 // A suite laid out in a folder of its own (make run's build/suite) is still
 // its own drive C:: no user's folder, and its cv3.cfg names C.
 TEST_F(Installed, ASuiteInAFolderOfItsOwnStaysItsOwnDriveC) {
