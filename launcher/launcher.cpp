@@ -5,9 +5,12 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "frame/menuprog.h"
+#include "platform/disks/dosdrives.h"
 #include "platform/pc/text.h"
 #include "services/util_calendar.h"
 #include "services/util_datetime.h"
@@ -154,29 +157,45 @@ bool Readable(Machine& m, const std::string& dos_path) {
   return TryOpenRegularFile(m, dos_path) != nullptr;
 }
 
-// The folder part of a pattern, and the rest.
-void SplitPattern(Machine& m, const std::string& pattern, std::string& folder, std::string& names) {
+// The folder a pattern names, in full ("C:\\CORV310\\"), and the names part
+// after it: the folder is found through the DOS path services, so a
+// relative one, one with a drive, forward slashes or ".." all come out the
+// same. nullopt for a folder that is not there.
+std::optional<std::string> SplitPattern(Machine& m, const std::string& pattern,
+                                        std::string& names) {
   const std::size_t cut = pattern.find_last_of("\\/:");
-  if (cut != std::string::npos) {
-    folder = pattern.substr(0, cut + 1);
-    names = pattern.substr(cut + 1);
-    return;
-  }
-  CurrentDirectory(m, folder);
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  names = pattern;
+  names = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+  const std::string typed = cut == std::string::npos ? "." : pattern.substr(0, cut + 1);
+  // "C:" is that drive's current folder; a trailing separator names the
+  // folder itself.
+  std::optional<std::string> folder = m.drives.FullPath(typed.back() == ':' ? typed + "." : typed);
+  if (folder && folder->back() != '\\') *folder += '\\';
+  return folder;
 }
 
-// The folder a directory entry of `folder` leads to.
-std::string Enter(const std::string& folder, const std::string& name) {
-  if (name == ".") return folder;
-  if (name == "..") {
-    // "C:\A\B\" becomes "C:\A\"; a root stays.
-    const std::size_t end = folder.find_last_not_of('\\');
-    const std::size_t cut = end == std::string::npos ? std::string::npos : folder.rfind('\\', end);
-    return cut == std::string::npos ? folder : folder.substr(0, cut + 1);
+// The folder an entry of `folder` leads to, through the same services:
+// ".." is the parent whatever the pattern was.
+std::optional<std::string> Enter(Machine& m, const std::string& folder, const std::string& name) {
+  std::optional<std::string> to = m.drives.FullPath(folder + name);
+  if (to && to->back() != '\\') *to += '\\';
+  return to;
+}
+
+// The name of a folder's last component ("HELP" of "C:\\CORV310\\HELP\\").
+std::string LastName(const std::string& folder) {
+  const std::size_t end = folder.find_last_not_of('\\');
+  if (end == std::string::npos) return {};
+  const std::size_t start = folder.find_last_of("\\:", end);
+  return folder.substr(start + 1, end - start);
+}
+
+// The table's line of the entry named `name` ([ Close ] is line 1), 1 when
+// it is not there.
+int LineOf(const DirTable& table, const std::string& name) {
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    if (Trim(table[i][0], " ") == name) return static_cast<int>(i) + 1;
   }
-  return folder + name + "\\";
+  return 1;
 }
 
 void FileListScreen(Machine& m) {
@@ -186,33 +205,62 @@ void FileListScreen(Machine& m) {
   std::string pattern = "*.*";
   int column = 0;
   EditLine(m, top + 1, column, -kPatternWidth, kFg, kBg, "Files:", pattern);
-  std::string folder, names;
-  SplitPattern(m, std::string(Trim(pattern, " ")), folder, names);
+  const std::string typed(Trim(pattern, " "));
+  std::string names;
+  std::optional<std::string> found = SplitPattern(m, typed, names);
   if (names.empty()) names = "*.*";
+  if (!found) {
+    Message(m, "No files match " + typed);
+    return;
+  }
+  std::string folder = *found;
+  // Where the list was before a folder was entered, and the entry to open
+  // the list at.
+  std::optional<std::string> came_from;
+  std::string at_name;
 
   for (;;) {
     covered.Restore();
     std::string search = folder + names;
     DirTable table;
     if (ScanDirectory(m, search, table, "NRHSVDA") == 0) {
-      Message(m, "No files match " + search);
-      return;
+      if (!came_from) {
+        Message(m, "No files match " + search);
+        return;
+      }
+      // A folder that cannot be read: its message, then the list it was
+      // entered from, at its entry.
+      Message(m, "This folder cannot be read.");
+      at_name = LastName(folder);
+      folder = *came_from;
+      came_from.reset();
+      names = "*.*";
+      continue;
     }
     table.insert(table.begin(), DirRow{std::string(kCloseLine), "", "", "", ""});
     int visible = kListVisible, chosen = 0;
     std::string marks;
     FileListLines(m, 4, CentredLeft(FileListWidth(kListLayout) + 6), kFg, kFg, kBg, kFrameStyle,
-                  kListLayout, visible, table, chosen, marks);
+                  kListLayout, visible, table, chosen, marks, LineOf(table, at_name));
     if (chosen <= 1) return;
     const DirRow& row = table[static_cast<std::size_t>(chosen - 1)];
     const std::string name(Trim(row[0], " "));
     const std::string& attributes = row[4];
+    at_name = name;
     if (attributes.find('V') != std::string::npos) {
       RefusalTone(m);  // a volume label is no file to open
       continue;
     }
     if (attributes.find('D') != std::string::npos) {
-      folder = Enter(folder, name);
+      std::optional<std::string> to = Enter(m, folder, name);
+      if (!to) {
+        Message(m, "This folder cannot be read.");
+        continue;
+      }
+      // Up a level, the list opens at the folder left.
+      at_name = name == ".." ? LastName(folder) : std::string();
+      came_from = folder;
+      folder = *to;
       names = "*.*";
       continue;
     }

@@ -237,10 +237,23 @@ class ListWindow {
         marks_(marks),
         marking_(marking) {}
 
-  void Draw(int frame_style, std::string_view title) {
+  void Draw(int frame_style, std::string_view title, std::string_view footer) {
     DrawBox(m_, top_, left_, top_ + v_ + 1, left_ + w_ + 5, frame_style, frame_, bg_, title);
     DrawDivider(m_, top_, left_ + w_ + 3, top_ + v_ + 1, left_ + w_ + 3,
                 VerticalDividerStyle(frame_style), frame_, bg_);
+    // In the bottom frame line where the title stands in the top one.
+    if (!footer.empty())
+      FastPrint(m_, footer.substr(0, static_cast<std::size_t>(w_ + 2)), top_ + v_ + 1, left_ + 3,
+                Attribute(frame_, bg_));
+  }
+
+  // Opens at line `start` (1 when out of range), as near the middle of the
+  // window as the list allows.
+  void StartAt(int start) {
+    if (start < 1 || start > n_) return;
+    l_ = start;
+    o_ = std::clamp(start - v_ / 2, 1, std::max(1, n_ - v_ + 1));
+    row_ = l_ - o_ + 1;
   }
 
   int Run() {
@@ -523,7 +536,7 @@ std::string_view FileListTitle(int layout) {
 
 void FileListLines(Machine& m, int top, int left, int text_colour, int frame_colour, int background,
                    int frame_style, int layout, int& visible, const DirTable& table, int& chosen,
-                   std::string& marks) {
+                   std::string& marks, int start) {
   int rows = 0;
   while (rows < static_cast<int>(table.size()) && !table[static_cast<std::size_t>(rows)][0].empty())
     ++rows;
@@ -539,21 +552,27 @@ void FileListLines(Machine& m, int top, int left, int text_colour, int frame_col
   if (visible > count) visible = count;
   const int width = FileListWidth(layout);
   std::string title(FileListTitle(layout));
+  std::string footer;
   if (rows > count) {
     // The rows that do not fit are counted in the title; when the note does
-    // not fit beside the headings it stands alone.
+    // not fit beside the headings it goes in the bottom frame line, so the
+    // headings stay.
     const std::string note = std::to_string(rows - count) + " left out";
     const std::string both = title.substr(0, title.size() - 1) + " - " + note + "]";
-    title = static_cast<int>(both.size()) <= width + 2 ? both : "[" + note + "]";
+    if (static_cast<int>(both.size()) <= width + 2) {
+      title = both;
+    } else {
+      footer = "[" + note + "]";
+    }
   }
   ChooseFromList(m, top, left, text_colour, frame_colour, background, frame_style, count, visible,
-                 width, lines, title, chosen, marks);
+                 width, lines, title, chosen, marks, start, footer);
 }
 
 void ChooseFromList(Machine& m, int top, int left, int text_colour, int frame_colour,
                     int background, int frame_style, int count, int& visible, int width,
                     const std::vector<std::string>& lines, std::string_view title, int& chosen,
-                    std::string& marks) {
+                    std::string& marks, int start, std::string_view footer) {
   const bool marking = marks == "Y" || marks == "y";
   // A list of no lines has nothing to choose: nothing is drawn.
   count = std::min(count, static_cast<int>(lines.size()));
@@ -566,7 +585,8 @@ void ChooseFromList(Machine& m, int top, int left, int text_colour, int frame_co
   visible = std::max(visible, 1);
   ListWindow window(m, top, left, text_colour, frame_colour, background, count, visible,
                     std::max(width, 0), lines, marks, marking);
-  window.Draw(frame_style, title);
+  window.Draw(frame_style, title, footer);
+  window.StartAt(start);
   chosen = window.Run();
 }
 

@@ -64,20 +64,22 @@ int FileListWidth(int layout);
 std::string_view FileListTitle(int layout);
 
 // The table's rows (up to the first with an empty name, at most 255) in the
-// list window; chosen is the line picked with Enter (0 for an empty table,
-// which shows nothing). A table with more rows says in the title how many
-// were left out.
+// list window, opened at line start; chosen is the line picked with Enter
+// (0 for an empty table, which shows nothing). A table with more rows says
+// how many were left out: in the title beside the headings, or in the
+// bottom frame line where it does not fit there.
 void FileListLines(Machine& m, int top, int left, int text_colour, int frame_colour, int background,
                    int frame_style, int layout, int& visible, const DirTable& table, int& chosen,
-                   std::string& marks);
+                   std::string& marks, int start = 1);
 
 // The list window over lines 1..count (lines[i - 1] is line i): scrolls,
 // marks with the space bar when marks is "Y" on entry, and returns on Enter
 // with chosen = the current line and marks = one "1" or "0" per line. The
-// window stays on the screen.
+// window stays on the screen. It opens at line start (1 when out of range),
+// with footer, when given, in its bottom frame line.
 void ChooseFromList(Machine& m, int top, int left, int text_colour, int frame_colour,
                     int background, int frame_style, int count, int& visible, int width,
                     const std::vector<std::string>& lines, std::string_view title, int& chosen,
-                    std::string& marks);
+                    std::string& marks, int start = 1, std::string_view footer = {});
 
 }  // namespace cv3

@@ -204,6 +204,24 @@ bool DosDrives::ChangeDir(std::string_view dos_path) {
   return true;
 }
 
+std::optional<std::string> DosDrives::FullPath(std::string_view dos_path) const {
+  const std::optional<Parsed> parsed = Parse(dos_path);
+  if (!parsed) return std::nullopt;
+  std::string full = std::string(1, parsed->drive->letter) + ":";
+  if (parsed->parts.empty()) {
+    DriveEntry root;
+    if (parsed->drive->Find(parsed->parts, root) != DriveResult::kOk) return std::nullopt;
+    return full + "\\";
+  }
+  for (std::size_t i = 1; i <= parsed->parts.size(); ++i) {
+    DriveEntry entry;
+    const DriveParts upto(parsed->parts.data(), i);
+    if (parsed->drive->Find(upto, entry) != DriveResult::kOk) return std::nullopt;
+    full += "\\" + entry.name;
+  }
+  return full;
+}
+
 const DosDrive* DosDrives::DriveOf(std::string_view dos_path) const {
   const std::optional<Parsed> parsed = Parse(dos_path);
   return parsed ? parsed->drive : nullptr;

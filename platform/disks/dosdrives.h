@@ -74,6 +74,13 @@ class DosDrives {
   // folder holding it must exist.
   DosPath Resolve(std::string_view dos_path, bool must_exist) const;
 
+  // The full form of a DOS path, as DOS's true-name service gives it: the
+  // drive letter and the path from the root, "." and ".." applied and each
+  // component as the drive lists it ("help/../help" on C: in \CORV310 is
+  // "C:\CORV310\HELP"); nullopt for a path that names no drive or leads to
+  // nothing there.
+  std::optional<std::string> FullPath(std::string_view dos_path) const;
+
   // The drive a DOS path is on (its letter, else the current drive), or
   // nullptr.
   const DosDrive* DriveOf(std::string_view dos_path) const;

@@ -189,21 +189,23 @@ const DirDrive::Listing& DirDrive::List(const std::string& dir) const {
   static const Listing kNone;
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) return kNone;
-  // A folder whose modification time stands has the same names: it changes
-  // with every entry made, removed or renamed in it. One changed in the last
-  // two seconds is read afresh, as a file system may keep its times coarser
-  // than the changes come.
+  // A folder whose change time stands has the same names and permissions: it
+  // moves with every entry made, removed or renamed in it, and with a chmod.
+  // One changed in the last two seconds is read afresh, as a file system may
+  // keep its times coarser than the changes come.
   const auto it = listings_.find(dir);
-  if (it != listings_.end() && it->second.mtime_sec == st.st_mtim.tv_sec &&
-      it->second.mtime_nsec == st.st_mtim.tv_nsec && std::time(nullptr) - st.st_mtim.tv_sec > 2)
+  if (it != listings_.end() && it->second.ctime_sec == st.st_ctim.tv_sec &&
+      it->second.ctime_nsec == st.st_ctim.tv_nsec && std::time(nullptr) - st.st_ctim.tv_sec > 2)
     return it->second;
   if (it == listings_.end() && listings_.size() >= kListings) listings_.clear();
   Listing& l = listings_[dir];
   l = Listing{};
-  l.mtime_sec = st.st_mtim.tv_sec;
-  l.mtime_nsec = st.st_mtim.tv_nsec;
+  l.ctime_sec = st.st_ctim.tv_sec;
+  l.ctime_nsec = st.st_ctim.tv_nsec;
   std::error_code ec;
-  for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec))
+  fs::directory_iterator entry(dir, ec);
+  l.readable = !ec;
+  for (const fs::directory_iterator end; !ec && entry != end; entry.increment(ec))
     l.hosts.push_back(entry->path().filename().native());
   // Byte order: a host folder has no order of its own worth keeping.
   std::sort(l.hosts.begin(), l.hosts.end());
@@ -287,6 +289,9 @@ DriveResult DirDrive::ReadFolder(DriveParts parts, std::vector<DriveEntry>& entr
   std::string host;
   if (const DriveResult r = Resolve(parts, true, host); r != DriveResult::kOk) return r;
   if (!IsDirectory(host)) return DriveResult::kPathNotFound;
+  // A folder the host will not list (no read permission) is refused, not
+  // given out as empty.
+  if (!List(host).readable) return DriveResult::kRefused;
   std::optional<std::string> label;
   if (parts.empty() && ReadLabel(label) == DriveResult::kOk && label) {
     DriveEntry e;

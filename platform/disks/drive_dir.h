@@ -53,7 +53,8 @@ class DirDrive final : public DosDrive {
   // The label first in the root, "." and ".." elsewhere, then the host
   // entries in byte order of their host names, each under its DOS name: a
   // host folder has no order of its own worth keeping. An entry that leads
-  // out of the drive is not there.
+  // out of the drive is not there. A folder the host will not list is
+  // refused.
   DriveResult ReadFolder(DriveParts parts, std::vector<DriveEntry>& entries) const override;
   // Looked at again: a host folder changes under a search.
   bool Refresh(DriveParts parts, DriveEntry& entry) const override;
@@ -77,11 +78,12 @@ class DirDrive final : public DosDrive {
   struct Listing {
     std::vector<std::string> hosts;
     std::vector<std::string> dos;  // empty: no DOS name to be had
+    bool readable = false;         // the host listed the folder
     std::unordered_map<std::string, std::size_t> by_dos;
-    std::time_t mtime_sec = -1;
-    long mtime_nsec = -1;
+    std::time_t ctime_sec = -1;
+    long ctime_nsec = -1;
   };
-  // The folder's listing, read again when its modification time moved: a
+  // The folder's listing, read again when its change time moved: a
   // path walk and a search then list a folder once, not once an entry.
   const Listing& List(const std::string& dir) const;
   std::optional<std::size_t> Match(const Listing& listing, const std::string& name) const;

@@ -232,13 +232,15 @@ TEST_F(FileListTest, TheListHasAWayOutAndLeadsIntoFoldersAndFiles) {
   EXPECT_EQ(viewed.Text(3, 2, 14), "Rio de Janeiro");
   EXPECT_EQ(viewed.Text(4, 2, 11), "Second line");
 
-  // Esc in the viewer brings the list back, and its way out the menu.
+  // Esc in the viewer brings the list back at the file, and its way out the
+  // menu.
   Script back = to_file;
   back.Esc();
   const HeadlessResult listed = RunMenu(back, root_);
   EXPECT_EQ(ListLine(listed, 4).substr(0, 7), "RIO.TXT");
-  EXPECT_EQ(listed.Attr(kListTop + 1, kListText), 112);  // from its first line again
-  back.Enter();
+  EXPECT_EQ(listed.Attr(kListTop + 4, kListText), 112);
+  EXPECT_EQ(listed.Attr(kListTop + 1, kListText), kText);
+  back.Up().Up().Up().Enter();
   const HeadlessResult done = RunMenu(back, root_);
   ExpectWorkAreaRestored(done, before);
 
@@ -247,6 +249,7 @@ TEST_F(FileListTest, TheListHasAWayOutAndLeadsIntoFoldersAndFiles) {
   up.Down().Down().Enter();
   const HeadlessResult parent = RunMenu(up, root_);
   EXPECT_EQ(ListLine(parent, 4).substr(0, 12), "HELP        ");
+  EXPECT_EQ(parent.Attr(kListTop + 4, kListText), 112);  // at the folder left
 }
 
 TEST_F(FileListTest, APatternThatMatchesNothingShowsAMessageForTwoSeconds) {

@@ -269,6 +269,22 @@ TEST_F(DosDrivesTest, HostNamesThatDoNotFitAreListedFoundOpenedAndEnteredByTheir
   EXPECT_EQ(Contents(drives, "D:..\\NOTES.TXT"), "fits");
 }
 
+// A folder the host will not list is refused, not given out as empty (root
+// reads every folder, so this needs an ordinary user).
+TEST_F(DosDrivesTest, AFolderTheHostWillNotListIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may list any folder";
+  fs::create_directory(home_ / "locked");
+  WriteFile(home_ / "locked" / "inside.txt", "x");
+  ::chmod((home_ / "locked").c_str(), 0300);
+  const DosDrives drives = Default();
+  std::vector<DriveEntry> entries;
+  bool root = false;
+  EXPECT_EQ(drives.ReadFolder("D:\\LOCKED", entries, root), DriveResult::kRefused);
+  EXPECT_TRUE(entries.empty());
+  ::chmod((home_ / "locked").c_str(), 0700);
+  EXPECT_EQ(drives.ReadFolder("D:\\LOCKED", entries, root), DriveResult::kOk);
+}
+
 TEST_F(DosDrivesTest, ADriveRootThatIsALinkStillConfinesItsPaths) {
   fs::create_directory_symlink(root_, base_ / "root_link");
   const DosDrives drives((base_ / "root_link").native(), "", "");

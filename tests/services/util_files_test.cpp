@@ -542,7 +542,10 @@ TEST(FileListLines, ShowsTheTableAndSaysWhatWasLeftOut) {
   });
   EXPECT_EQ(chosen, 255);
   EXPECT_EQ(marks.size(), 255u);
-  EXPECT_EQ(r.Text(2, 4, 17), "[45 left out]\xCD\xCD\xCD\xCD");
+  // The note does not fit beside the headings: they stay, and it goes in the
+  // bottom frame line.
+  EXPECT_EQ(r.Text(2, 4, 19), "[FileName  -  Size]");
+  EXPECT_EQ(r.Text(18, 4, 17), "[45 left out]\xCD\xCD\xCD\xCD");
   EXPECT_EQ(r.Text(17, 3, 21), "F255.TXT            7");
 
   // A short table: the headings stay, and the rows end at the first empty
