@@ -116,9 +116,10 @@ void DiskClusters(Machine& m, std::string& drive, std::uint64_t& total_clusters,
   free_clusters = s.free_clusters;
 }
 
-// The directory and file services work on dir drives through the drive
-// table's path resolution, never outside a drive's root; on image drives
-// (whose folders are not read) they fail, except a change to the root.
+// The directory and file services go through each drive's own path
+// resolution, never outside a drive's root. An image drive is written only
+// in its label, so making, removing and deleting fail there; changing into
+// its folders works.
 std::int16_t ChangeDir(Machine& m, std::string_view path) {
   if (path.empty()) return 0;
   return m.drives.ChangeDir(DosPathText(path)) ? 1 : 0;

@@ -181,7 +181,7 @@ DriveResult ForEachDirEntry(BlockIo& io, const FatVolume& v, std::uint32_t clust
 }
 
 // The label services read what they can of a root: a damaged FAT32 root
-// chain ends the walk, as it did before folders were read.
+// chain ends the walk there, so the entries before the damage still count.
 template <typename Visit>
 DriveResult ForEachRootEntry(BlockIo& io, const FatVolume& v, Visit visit) {
   bool damaged = false;
