@@ -155,18 +155,24 @@ class HeldEndSignals {
 // One writer of a table at a time: an exclusive lock on .NAME.lock beside
 // it (the table itself is replaced by each write, so it cannot hold one).
 class TableLock {
+  static constexpr int kLockPollMs = 5;
+  static constexpr int kLockWaitMs = 5000;
+
  public:
   explicit TableLock(const std::string& table) {
     const auto [folder, name] = FolderAndName(table);
     fd_ = ::open((folder + "/." + name + ".lock").c_str(),
                  O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
+    // A writer holds it for a moment; one that holds it for longer (stopped
+    // with SIGSTOP) makes this change fail instead of hanging the program.
+    for (int waited_ms = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited_ms += kLockPollMs) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || waited_ms >= kLockWaitMs) {
         ::close(fd_);
         fd_ = -1;
         return;
       }
+      ::usleep(kLockPollMs * 1000);
     }
   }
   ~TableLock() {
