@@ -244,7 +244,7 @@ class ListWindow {
     // In the bottom frame line where the title stands in the top one.
     if (!footer.empty())
       FastPrint(m_, footer.substr(0, static_cast<std::size_t>(w_ + 2)), top_ + v_ + 1, left_ + 3,
-                Attribute(frame_, bg_));
+                PcAttribute(frame_, bg_));
   }
 
   // Opens at line `start` (1 when out of range), as near the middle of the
