@@ -200,7 +200,10 @@ DosPath DosDrives::Resolve(std::string_view dos_path, bool must_exist) const {
 bool DosDrives::ChangeDir(std::string_view dos_path) {
   const std::optional<Parsed> parsed = Parse(dos_path);
   if (!parsed || !parsed->drive->HasFolder(parsed->parts)) return false;
-  parsed->drive->current_dir = DosDirOf(parsed->parts);
+  // Kept as DOS names, as DOS keeps it: a folder entered by its host name
+  // ("My Documents") is current as its alias.
+  const std::optional<std::string> full = FullPath(dos_path);
+  parsed->drive->current_dir = full ? full->substr(2) : DosDirOf(parsed->parts);
   return true;
 }
 

@@ -267,6 +267,8 @@ TEST_F(DosDrivesTest, HostNamesThatDoNotFitAreListedFoundOpenedAndEnteredByTheir
   EXPECT_EQ(drives.Resolve("D:AFILE~1.TXT", true).host,
             (names / "My Documents" / "a file.txt").native());
   EXPECT_EQ(Contents(drives, "D:..\\NOTES.TXT"), "fits");
+  ASSERT_TRUE(drives.ChangeDir("D:\\names\\My Documents"));
+  EXPECT_EQ(drives.CurrentDir('D'), "\\NAMES\\MYDOCU~1");
 }
 
 // A folder the host will not list is refused, not given out as empty (root
