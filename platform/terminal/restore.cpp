@@ -111,17 +111,7 @@ void RestoreFromCopy() {
 
 void OnFatalSignal(int sig) {
   RestoreFromCopy();
-  // The default action, as if we had never caught it: the exit status and a
-  // core dump say which signal it was.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
+  EndBySignal(sig);
 }
 
 void OnExit() { RestoreFromCopy(); }
@@ -213,6 +203,11 @@ void DisarmRestore() {
 
 bool RestoreArmed() { return restore_copy.armed != 0; }
 
+// The default action, as if we had never caught it: the exit status and a
+// core dump say which signal it was. Raised first, then unblocked, so a
+// signal blocked here (inside its own handler, or read through the signal
+// descriptor) is delivered too. Only async-signal-safe calls: the crash
+// handlers end this way.
 void EndBySignal(int sig) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -222,7 +217,7 @@ void EndBySignal(int sig) {
   sigemptyset(&only);
   sigaddset(&only, sig);
   raise(sig);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 }  // namespace cv3
