@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lp_standin.h"
 #include "pty_harness.h"
 #include "suite_root.h"
 
@@ -22,11 +23,6 @@ namespace {
 using testing::kBin;
 using testing::PtyTerm;
 using testing::SuiteRoot;
-
-void Command(const std::string& file, const std::string& body) {
-  std::ofstream(file) << "#!/bin/sh\n" << body;
-  chmod(file.c_str(), 0755);
-}
 
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,35 +44,12 @@ TEST_P(PrintJobAtTheEnd, IsSentBeforeTheSignalEndsTheProgram) {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
   SuiteRoot root;
-  const std::string bin = root.path() + "/fake-bin";
-  std::filesystem::create_directories(bin);
-  Command(bin + "/lpstat",
-          "case \"$1\" in\n"
-          "  -p) echo \"printer $2 is idle.  enabled since Mon 01 Jan 2024\" ;;\n"
-          "  -a) echo \"$2 accepting requests since Mon 01 Jan 2024\" ;;\n"
-          "esac\n");
-  Command(bin + "/lp",
-          "cat > \"" + root.path() + "/job\"\necho \"$@\" > \"" + root.path() + "/args\"\n");
-  std::vector<std::string> env = root.Env();
-  for (std::string& e : env) {
-    if (e.rfind("CV3_PRINTER=", 0) == 0) e = "CV3_PRINTER=lp:office";
-  }
-  const char* path = std::getenv("PATH");
-  env.push_back("PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
+  const std::vector<std::string> env = testing::StandInSpooler(
+      root, "cat > \"" + root.path() + "/job\"\necho \"$@\" > \"" + root.path() + "/args\"\n");
 
   PtyTerm term(25, 80);
   ASSERT_TRUE(term.Spawn({kBin + "/cv3rc"}, env));
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Standard Calculator"); }));
-  term.Send("\x1bs");
-  ASSERT_TRUE(term.PumpUntilFrame(
-      [&] { return term.Row(3).find("Standard Calculator") != std::string::npos; }));
-  term.Send("\r");
-  ASSERT_TRUE(term.PumpUntilFrame(
-      [&] { return term.ScreenContains("What are the numbers to calculate?"); }));
-  term.Send("2+3*4\r");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("print out"); }));
-  term.Send("y");  // the line goes into the job, which waits for more
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("Press any key"); }));
+  ASSERT_TRUE(testing::PrintACalculation(term));
   EXPECT_FALSE(std::filesystem::exists(root.path() + "/job"));
 
   kill(term.pid(), w.signal);
