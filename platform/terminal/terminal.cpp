@@ -86,8 +86,8 @@ TerminalRestore TerminalRestoreSequences(bool kitty, bool sync, bool linux_conso
   // CAN first: a frame cut off by a signal may have left an escape sequence
   // open, which would swallow the start of what follows (and an update
   // open, which would hold back everything after it).
-  r.reports_off = "\x18";
-  if (sync) r.reports_off += "\x1b[?2026l";
+  r.cut_frame = "\x18";
+  if (sync) r.cut_frame += "\x1b[?2026l";
   if (kitty) r.reports_off += "\x1b[<u";  // the flags live on the alternate screen's stack
   r.reports_off += "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1004l\x1b[?2004l";
   if (!kitty) r.modes = "\x1b[?1036;1039r";
@@ -591,7 +591,8 @@ void Terminal::EnterModes(bool save_alt_modes) {
 
 void Terminal::ArmSignalRestore() {
   const TerminalRestore r = TerminalRestoreSequences(kitty_, sync_, linux_console_);
-  ArmRestore(options_.in_fd, options_.out_fd, original_, RestoreBytes{r.reports_off, r.modes});
+  const std::string handler_off = r.cut_frame + r.reports_off;
+  ArmRestore(options_.in_fd, options_.out_fd, original_, RestoreBytes{handler_off, r.modes});
 }
 
 void Terminal::Suspend() {

@@ -171,6 +171,10 @@ std::vector<std::string> WaitingMessage(std::string_view title, int need_columns
 // The bytes that leave every mode Open entered, in two parts: the reports
 // off, then (after the input is drained) the modes back.
 struct TerminalRestore {
+  // Only for a frame a signal may have cut off: the normal ways out leave
+  // between whole frames, and a terminal told to end an update it never
+  // began may complain of it.
+  std::string cut_frame;
   std::string reports_off;
   std::string modes;
 };

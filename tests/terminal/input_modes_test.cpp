@@ -74,6 +74,13 @@ TEST(InputModes, TheProbeAsksOnceAndEachModeFollowsTheAnswer) {
     EXPECT_EQ(raw.find("\x1b[c", probe + 16), std::string::npos);  // asked once
     EXPECT_EQ(raw.find("\x1b[?2026h") != std::string::npos, c.sync);
     EXPECT_EQ(raw.find("\x1b[?2026l") != std::string::npos, c.sync);
+    // Every update that ends was begun: the way out sends no stray end.
+    const auto count = [&](std::string_view what) {
+      int n = 0;
+      for (auto at = raw.find(what); at != std::string::npos; at = raw.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\x1b[?2026h"), count("\x1b[?2026l"));
     // kitty-protocol terminals report Alt themselves: no xterm Alt modes,
     // set or given back.
     EXPECT_EQ(raw.find("1036") != std::string::npos, !c.kitty);
