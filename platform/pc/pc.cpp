@@ -12,6 +12,9 @@ namespace {
 constexpr std::int64_t kShiftPollMs = 40;
 // More than any line holds, so the line input sees that a paste was cut.
 constexpr std::size_t kMaxPasteKept = 1024;
+// How long a tap's button reads as down: longer than a menu loop takes from
+// its state read to the engine's own, shorter than any hand notices.
+constexpr std::int64_t kTapHoldMs = 40;
 }  // namespace
 
 bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
@@ -33,6 +36,13 @@ bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
   if (const std::int64_t due = printer.MsUntilDue(); due >= 0) {
     until = until < 0 ? now + due : std::min(until, now + due);
   }
+  WaitKind wait_kind = kind;
+  if (!held_.empty()) {
+    until = until < 0 ? held_due_ms_ : std::min(until, held_due_ms_);
+    // Until the held release is due only time passes (the headless machine
+    // plays no input meanwhile); what a terminal sends still comes in.
+    if (until == held_due_ms_) wait_kind = WaitKind::kSleep;
+  }
   const auto shift = display.ShiftState();
   if (shift) {
     keyboard.PolledShift(*shift, now);
@@ -40,12 +50,28 @@ bool Pc::WaitInput(std::int64_t deadline_ms, WaitKind kind) {
     until = until < 0 ? poll_at : std::min(until, poll_at);
   }
   events_.clear();
-  display.Wait(until, kind, events_);
+  display.Wait(until, wait_kind, events_);
   now = clock.MonotonicMs();
+  if (!held_.empty()) {
+    // What came meanwhile goes behind what is held, in the order it came.
+    held_.insert(held_.end(), events_.begin(), events_.end());
+    events_.clear();
+    if (now >= held_due_ms_) events_.swap(held_);
+  }
   bool dropped = false;
   bool refused_paste = false;
-  for (const InputEvent& e : events_) {
+  unsigned pressed_here = 0;  // buttons pressed by this read's events
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    const InputEvent& e = events_[i];
     if (e.type == EventType::kMouse) {
+      const unsigned bit = e.button < 3 ? 1u << e.button : 0u;
+      if (e.action == MouseAction::kRelease && (pressed_here & bit)) {
+        held_.assign(events_.begin() + static_cast<std::ptrdiff_t>(i), events_.end());
+        held_due_ms_ = now + kTapHoldMs;
+        events_.resize(i);
+        break;
+      }
+      if (e.action == MouseAction::kPress) pressed_here |= bit;
       mouse.Accept(e);
       continue;
     }

@@ -71,6 +71,11 @@ class Pc {
 
  private:
   std::vector<InputEvent> events_;
+  // A click whose press and release came in one read (a touchpad tap, a
+  // slow link): the release and what followed it, held back until due so
+  // that the programs, which read the buttons' state, see the press.
+  std::vector<InputEvent> held_;
+  std::int64_t held_due_ms_ = 0;
   bool unseen_input_ = false;
   std::string clock_note_;
   std::string paste_;

@@ -50,6 +50,19 @@ TEST(Launcher, AClickOnTheTitleAndOnTheItemStartsTheProgram) {
   EXPECT_EQ(r.end.path, root.path() + "/corv310/cv3rc");
 }
 
+// A tap (a touchpad's, or a click over a slow link) brings its press and
+// release in one read: it is still a click on the title and on the item.
+TEST(Launcher, TapsWhosePressAndReleaseComeTogetherStartTheProgram) {
+  TempSuiteRoot root("C", {"cv3rc"});
+  const auto tap = [](int col, int row) {
+    return std::vector<InputEvent>{MouseEvent(MouseAction::kPress, col, row, 0),
+                                   MouseEvent(MouseAction::kRelease, col, row, 0)};
+  };
+  auto r = RunLauncherWith(Script().Events(tap(3, 1)).Wait(200).Events(tap(5, 3)), root);
+  ASSERT_EQ(r.end.kind, RunEnd::Kind::kExec);
+  EXPECT_EQ(r.end.path, root.path() + "/corv310/cv3rc");
+}
+
 TEST(Launcher, AProgramNotInstalledEndsInTheFaultReport) {
   TempSuiteRoot root;
   auto r = RunLauncherWith(Script().AltPrefixed('p').Key('w').Key(' '), root);

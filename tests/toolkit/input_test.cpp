@@ -92,12 +92,15 @@ TEST(WaitKeyOrMouse, DiscardsKeysBeforeAndAfterAndTheOldReleaseCount) {
   std::int16_t value = 0;
   std::string left_over = "unset";
   std::int16_t releases = -1;
+  // A click in one read: its release counts a moment later, as a tap's.
   RunHeadless(Script()
                   .Events({MouseAt(MouseAction::kPress, 0), MouseAt(MouseAction::kRelease, 0)})
+                  .Wait(100)
                   .Key('x')
                   .Events({KeyEvent('y'), KeyEvent('z')}),
               [&](Machine& m) {
-                m.pc.WaitInput(-1, WaitKind::kInput);  // the click
+                m.pc.WaitInput(-1, WaitKind::kInput);  // the click's press
+                m.pc.WaitInput(-1, WaitKind::kInput);  // its release
                 m.pc.WaitInput(-1, WaitKind::kInput);  // x waits in the buffer
                 WaitKeyOrMouse(m, value);
                 left_over = m.console.InKey();
