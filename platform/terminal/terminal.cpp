@@ -125,6 +125,8 @@ Terminal::Terminal(const Options& options, bool linux_console)
       renderer_(Renderer::Options{.color = options.color,
                                   .blink_bright = options.blink_bright,
                                   .linux_console = linux_console,
+                                  // until the terminal says it has the mode
+                                  .sync = false,
                                   .no_color = options.no_color}) {
   // A full frame is 2-4 kB: grown from empty, the string would leave each
   // outgrown buffer behind in the heap.
@@ -213,13 +215,13 @@ std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* er
   // wait for the replies.
   if (t->linux_console_) {
     t->WriteAll(kEnterModes);
+    t->EnterKeyboardModes();
+  } else if (t->WriteAll(std::string(kEnterModes) + std::string(kProbe))) {
+    t->probe_deadline_ms_ = t->clock_.MonotonicMs() + kProbeWaitMs;
   } else {
-    t->Probe(kEnterModes);
+    t->EnterKeyboardModes();
   }
-  t->WriteAll(KeyboardModes(t->kitty_, true));
-  t->renderer_.SetSynchronizedUpdate(t->sync_);
-  t->ArmSignalRestore();
-  t->ReadSize();  // a resize during the probe interrupted nothing
+  t->ReadSize();
   t->renderer_.Resize(t->columns_, t->rows_);
   return t;
 }
@@ -318,9 +320,18 @@ void Terminal::ReadUntilReply(int wait_ms, const std::function<bool(const InputE
   }
 }
 
-void Terminal::Probe(std::string_view before) {
-  if (!WriteAll(std::string(before) + std::string(kProbe))) return;
-  ReadUntilReply(kProbeWaitMs, [this](const InputEvent& e) {
+void Terminal::EnterKeyboardModes() {
+  WriteAll(KeyboardModes(kitty_, true));
+  renderer_.SetSynchronizedUpdate(sync_);
+  ArmSignalRestore();
+}
+
+void Terminal::FinishProbe() {
+  if (probe_deadline_ms_ < 0) return;
+  const std::int64_t left = std::max<std::int64_t>(probe_deadline_ms_ - clock_.MonotonicMs(), 0);
+  probe_deadline_ms_ = -1;
+  const int columns = columns_, rows = rows_;
+  ReadUntilReply(static_cast<int>(left), [this](const InputEvent& e) {
     if (e.type == EventType::kKittyFlags) {
       kitty_ = true;
     } else if (e.type == EventType::kModeReport && e.value == kSyncMode) {
@@ -331,6 +342,10 @@ void Terminal::Probe(std::string_view before) {
     }
     return e.type == EventType::kDeviceAttributes;
   });
+  EnterKeyboardModes();
+  // A resize during the wait interrupted nothing.
+  ReadSize();
+  if (columns_ != columns || rows_ != rows) renderer_.Resize(columns_, rows_);
 }
 
 std::vector<std::string> WaitingMessage(std::string_view title, int need_columns, int need_rows,
@@ -396,6 +411,7 @@ void Terminal::Present(const Screen& screen) {
   frame_.clear();
   renderer_.Render(screen, frame_);
   if (!frame_.empty()) WriteAll(frame_);
+  FinishProbe();
 }
 
 void Terminal::ShowWaitingMessage() {
@@ -487,6 +503,7 @@ void Terminal::WaitForRoom() {
 }
 
 void Terminal::Wait(std::int64_t deadline_ms, WaitKind, std::vector<InputEvent>& out) {
+  FinishProbe();
   if (!Fits()) {
     WaitForRoom();
     return;
@@ -652,6 +669,9 @@ void Terminal::TakeJobSignals() {
 
 void Terminal::Restore() {
   if (restored_) return;
+  // What is given back is what was entered: the keyboard modes the answer
+  // asks for go in first.
+  FinishProbe();
   restored_ = true;
   LeaveModes();
   DisarmRestore();

@@ -55,8 +55,9 @@ class Terminal final : public Display {
   static std::optional<int> EscDelayMs(std::string_view value);
 
   // Checks that input and output are terminals, reads the size, enters the
-  // modes and probes the kitty keyboard protocol and synchronized update
-  // (one round trip, up to ~300 ms for the terminal's reply). On failure returns null, sets *error
+  // modes and asks the terminal for the kitty keyboard protocol and
+  // synchronized update, whose replies the first Present reads after its
+  // frame (see FinishProbe). On failure returns null, sets *error
   // to a one-line message ("standard input is not a terminal") and changes nothing.
   static std::unique_ptr<Terminal> Open(const Options& options, std::string* error);
 
@@ -108,9 +109,15 @@ class Terminal final : public Display {
   // Reads input for up to wait_ms, handing each event to take, until take
   // reports the reply it waits for (true), the time runs out or input ends.
   void ReadUntilReply(int wait_ms, const std::function<bool(const InputEvent&)>& take);
-  // Writes before, then asks the terminal (one round trip, up to ~300 ms)
-  // for the kitty keyboard protocol and synchronized update.
-  void Probe(std::string_view before);
+  // The kitty flags pushed, or xterm's Alt modes set, as the probe found,
+  // and frames as synchronized updates where the terminal has them.
+  void EnterKeyboardModes();
+  // Reads the probe's replies (Open asked the terminal for the kitty keyboard
+  // protocol and synchronized update, one round trip, up to ~300 ms after
+  // Open) and enters the modes they call for. The first frame goes out
+  // before this wait, so the round trip does not hold it back; Present,
+  // Wait and Restore call it.
+  void FinishProbe();
   // The exit's order, for Restore and Suspend alike (see Restore).
   void LeaveModes();
   // The signal handlers' copy of the restore, for the modes now entered.
@@ -148,6 +155,7 @@ class Terminal final : public Display {
   HostClock clock_;
   std::int64_t esc_since_ms_ = -1;
   std::vector<InputEvent> early_events_;  // keys typed during the probe
+  std::int64_t probe_deadline_ms_ = -1;   // the probe's replies not yet read
   sigset_t original_mask_{};
   sigset_t wait_mask_{};  // the mask inside ppoll: SIGWINCH let through
   struct sigaction original_winch_ {};

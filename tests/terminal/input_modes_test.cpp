@@ -3,6 +3,7 @@
 // mouse release the terminal lost does not make a program deaf.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -88,6 +89,38 @@ TEST(InputModes, TheProbeAsksOnceAndEachModeFollowsTheAnswer) {
     EXPECT_EQ(raw.find("\x1b[>27u") != std::string::npos, c.kitty);
     EXPECT_FALSE(t.altscreen);
   }
+}
+
+// The first screen is drawn while the terminal's answer is still on its way;
+// the keyboard modes the answer calls for follow it.
+TEST(InputModes, TheFirstScreenDoesNotWaitForTheTerminalsAnswer) {
+  SuiteRoot root;
+  PtyTerm t(25, 80);
+  t.answer_kitty = true;
+  t.HoldAnswers();
+  ASSERT_TRUE(t.Spawn({kBin + "/cv3rc"}, root.Env()));
+  ASSERT_TRUE(t.PumpUntilFrame([&] {
+    return t.RowStartsWith(1, " Standard Calculator") && t.RowStartsWith(25, "Corvane III");
+  }));
+  const std::size_t frame_end = t.raw().size();
+  // Nothing that needs the answer has gone out yet: no frame as an update,
+  // no keyboard mode of either kind.
+  EXPECT_EQ(t.raw().find("\x1b[?2026h"), std::string::npos);
+  EXPECT_EQ(t.raw().find("\x1b[>27u"), std::string::npos);
+  EXPECT_EQ(t.raw().find("\x1b[?1036h"), std::string::npos);
+  t.ReleaseAnswers();
+  // Given in time the kitty flags are pushed; given too late (the program
+  // waits a while, then takes the terminal for one without the protocol)
+  // xterm's Alt modes are set. Either way, after the frame.
+  ASSERT_TRUE(t.PumpUntil([&] {
+    return t.raw().find("\x1b[>27u") != std::string::npos ||
+           t.raw().find("\x1b[?1036h") != std::string::npos;
+  }));
+  const std::size_t modes = std::min(t.raw().find("\x1b[>27u"), t.raw().find("\x1b[?1036h"));
+  EXPECT_GE(modes, frame_end);
+  ExitToDos(t);
+  ASSERT_TRUE(t.WaitExit());
+  EXPECT_FALSE(t.altscreen);
 }
 
 TEST(InputModes, APasteLongerThanTheKeyBufferGoesWholeIntoTheCalculator) {

@@ -231,6 +231,15 @@ class PtyTerm {
   const termios& initial_termios() const { return initial_; }
   const std::string& raw() const { return raw_; }
 
+  // A slow terminal: its answers to the program's queries wait until
+  // ReleaseAnswers.
+  void HoldAnswers() { hold_answers_ = true; }
+  void ReleaseAnswers() {
+    hold_answers_ = false;
+    Send(held_answers_);
+    held_answers_.clear();
+  }
+
   // Act as a terminal with the kitty keyboard protocol: answer its query.
   bool answer_kitty = false;
   // Act as a terminal with synchronized update: report mode 2026 as known
@@ -246,6 +255,9 @@ class PtyTerm {
   std::string release_at_pop;
 
  private:
+  bool hold_answers_ = false;
+  std::string held_answers_;
+
   void PumpOnce(int timeout_ms) {
     if (!scheduled_release_.empty()) {
       const auto now = std::chrono::steady_clock::now();
@@ -271,11 +283,11 @@ class PtyTerm {
     // The query is answered before the emulator answers the device
     // attributes request that follows it, as a real terminal would.
     if (answer_kitty && raw_.find("\x1b[?u", scanned) != std::string::npos) {
-      Send("\x1b[?0u");
+      Answer("\x1b[?0u");
     }
     const std::size_t query_from = start >= 8 ? start - 8 : 0;
     if (answer_sync && raw_.find("\x1b[?2026$p", query_from) != std::string::npos) {
-      Send("\x1b[?2026;2$y");
+      Answer("\x1b[?2026;2$y");
     }
     std::size_t fed = 0;
     if (const std::size_t pop = raw_.find("\x1b[<u", scanned);
@@ -306,8 +318,15 @@ class PtyTerm {
         begin != std::string_view::npos && (end == std::string_view::npos || end < begin);
   }
 
+  void Answer(std::string_view bytes) {
+    if (hold_answers_) {
+      held_answers_.append(bytes);
+    } else {
+      Send(bytes);
+    }
+  }
   static void OnOutput(const char* s, size_t len, void* user) {
-    static_cast<PtyTerm*>(user)->Send(std::string_view(s, len));
+    static_cast<PtyTerm*>(user)->Answer(std::string_view(s, len));
   }
 
   static int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
