@@ -48,7 +48,7 @@ void ScrollRegion(Machine& m, int top, int left, int bottom, int right, int line
   const std::uint8_t attr = m.console.ReadScreenAttribute(top - 1, left - 1);
   // The video service keeps the rectangle on the screen; a count of 0, or
   // one as high as the rectangle, blanks it all.
-  const int r1 = std::max(top, 1), r2 = std::min(bottom, s.rows);
+  const int r1 = std::max(top, 1), r2 = std::min(bottom, s.rows());
   const int c1 = std::max(left, 1), c2 = std::min(right, Screen::kColumns);
   if (r1 <= r2 && c1 <= c2) {
     const int height = r2 - r1 + 1;

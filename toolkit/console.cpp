@@ -26,7 +26,7 @@ void Console::SetScreenRows(int rows) {
   // A window too small for the rows is no fault: the terminal waits for it
   // to grow (Terminal::Wait).
   if (rows != 25 && rows != 43 && rows != 50) Fault("Illegal function call");
-  pc_.screen.rows = rows;
+  pc_.screen.SetRows(rows);
   ClearScreen();
 }
 
@@ -44,7 +44,7 @@ void Console::SetColor(std::optional<int> foreground, std::optional<int> backgro
 
 void Console::Locate(std::optional<int> row, std::optional<int> column, std::optional<int> cursor) {
   Screen& s = pc_.screen;
-  if ((row && (*row < 1 || *row > s.rows)) ||
+  if ((row && (*row < 1 || *row > s.rows())) ||
       (column && (*column < 1 || *column > Screen::kColumns)) ||
       (cursor && (*cursor < 0 || *cursor > 1))) {
     Fault("Illegal function call");
@@ -57,17 +57,17 @@ void Console::Locate(std::optional<int> row, std::optional<int> column, std::opt
 
 void Console::ScrollUp() {
   Screen& s = pc_.screen;
-  for (int r = 1; r < s.rows; ++r) {
+  for (int r = 1; r < s.rows(); ++r) {
     for (int c = 1; c <= Screen::kColumns; ++c) s.At(r, c) = s.At(r + 1, c);
   }
-  for (int c = 1; c <= Screen::kColumns; ++c) s.At(s.rows, c) = Cell{' ', Attribute()};
+  for (int c = 1; c <= Screen::kColumns; ++c) s.At(s.rows(), c) = Cell{' ', Attribute()};
 }
 
 void Console::NewLine() {
   Screen& s = pc_.screen;
   wrap_pending_ = false;
   s.cursor_col = 1;
-  if (s.cursor_row < s.rows) {
+  if (s.cursor_row < s.rows()) {
     ++s.cursor_row;
   } else {
     ScrollUp();
@@ -80,7 +80,7 @@ void Console::PutGlyph(std::uint8_t ch) {
   s.Put(s.cursor_row, s.cursor_col, ch, TextAttribute());
   if (s.cursor_col < Screen::kColumns) {
     ++s.cursor_col;
-  } else if (s.cursor_row < s.rows) {
+  } else if (s.cursor_row < s.rows()) {
     // Behind column 80 the cursor goes on at column 1 of the next row at
     // once, so a line end that follows leaves that row empty.
     s.cursor_col = 1;
@@ -126,7 +126,7 @@ void Console::PrintText(std::string_view text) {
         if (s.cursor_row > 1) --s.cursor_row;
         break;
       case kDown:
-        if (s.cursor_row < s.rows) ++s.cursor_row;
+        if (s.cursor_row < s.rows()) ++s.cursor_row;
         break;
       default:
         PutGlyph(ch);  // other codes show their glyphs, as the PC's BASIC did

@@ -40,7 +40,7 @@ class Console {
 
   // Screen and cursor.
   void SetScreenRows(int rows);
-  int ScreenRows() const { return pc_.screen.rows; }
+  int ScreenRows() const { return pc_.screen.rows(); }
   void ClearScreen();
   void SetColor(std::optional<int> foreground, std::optional<int> background = std::nullopt);
   int foreground() const { return fg_; }

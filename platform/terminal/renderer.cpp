@@ -218,7 +218,7 @@ bool Renderer::WriteGap(const Screen& screen, int row, int col, std::string& out
 void Renderer::Render(const Screen& screen, std::string& out) {
   const std::size_t body_start = out.size();
 
-  if (screen.rows != front_rows_) full_ = true;
+  if (screen.rows() != front_rows_) full_ = true;
   const bool full = full_;
   if (full) {
     // The default pen, so the clear leaves blank around a screen smaller
@@ -226,11 +226,11 @@ void Renderer::Render(const Screen& screen, std::string& out) {
     out += "\x1b[0m\x1b[2J";
     sgr_ = kSgrDefault;
     full_ = false;
-    front_rows_ = screen.rows;
-    front_.resize(static_cast<std::size_t>(screen.rows) * Screen::kColumns);
+    front_rows_ = screen.rows();
+    front_.resize(static_cast<std::size_t>(screen.rows()) * Screen::kColumns);
   }
 
-  const int shown_rows = std::min(screen.rows, rows_);
+  const int shown_rows = std::min(screen.rows(), rows_);
   const int shown_cols = std::min(Screen::kColumns, columns_);
   // Runs of written cells: each one after the first starts where the cell
   // before it in this frame did not end.

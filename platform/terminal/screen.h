@@ -2,9 +2,9 @@
 // attribute) cells, plus the cursor. Plain data, no I/O.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cv3 {
 
@@ -20,19 +20,32 @@ struct Screen {
   static constexpr int kColumns = 80;
   static constexpr int kMaxRows = 50;
 
-  int rows = 25;
-  std::array<Cell, kColumns * kMaxRows> cells{};
+  Screen() : cells_(static_cast<std::size_t>(kColumns) * rows_) {}
+
+  // The storage holds exactly the rows shown, so a 25-row program never
+  // touches the memory of a 50-row one; rows and storage change together
+  // here only. New rows come up blank; the cursor is kept on the screen.
+  void SetRows(int rows) {
+    rows_ = rows < 1 ? 1 : rows > kMaxRows ? kMaxRows : rows;
+    cells_.resize(static_cast<std::size_t>(kColumns) * rows_);
+    cells_.shrink_to_fit();
+    if (cursor_row > rows_) cursor_row = rows_;
+  }
+  int rows() const { return rows_; }
+  // Row by row, kColumns cells each.
+  const std::vector<Cell>& cells() const { return cells_; }
+
   int cursor_row = 1;  // 1-based, as the PC counts
   int cursor_col = 1;
   bool cursor_visible = false;
   CursorShape cursor_shape = CursorShape::kUnderline;
 
   bool Contains(int row, int col) const {
-    return row >= 1 && row <= rows && col >= 1 && col <= kColumns;
+    return row >= 1 && row <= rows_ && col >= 1 && col <= kColumns;
   }
   // Precondition: Contains(row, col).
-  Cell& At(int row, int col) { return cells[(row - 1) * kColumns + (col - 1)]; }
-  const Cell& At(int row, int col) const { return cells[(row - 1) * kColumns + (col - 1)]; }
+  Cell& At(int row, int col) { return cells_[(row - 1) * kColumns + (col - 1)]; }
+  const Cell& At(int row, int col) const { return cells_[(row - 1) * kColumns + (col - 1)]; }
 
   // Direct cell writes drop cells outside the screen, so a shadow at column 0
   // or below the last row never lands anywhere.
@@ -49,7 +62,7 @@ struct Screen {
   // The 80 character bytes of one row (CP437), for tests and diagnostics.
   std::string RowText(int row) const {
     std::string s;
-    if (row < 1 || row > rows) return s;
+    if (row < 1 || row > rows_) return s;
     for (int c = 1; c <= kColumns; ++c) s.push_back(static_cast<char>(At(row, c).ch));
     return s;
   }
@@ -61,7 +74,11 @@ struct Screen {
     return s;
   }
 
-  void Fill(Cell cell) { cells.fill(cell); }
+  void Fill(Cell cell) { cells_.assign(cells_.size(), cell); }
+
+ private:
+  int rows_ = 25;
+  std::vector<Cell> cells_;
 };
 
 }  // namespace cv3

@@ -405,7 +405,7 @@ std::vector<std::string> WaitingMessage(std::string_view title, int need_columns
 
 void Terminal::Present(const Screen& screen) {
   if (restored_) return;
-  needed_rows_ = screen.rows;
+  needed_rows_ = screen.rows();
   // Too small a window shows the waiting message instead (see Wait).
   if (!Fits()) return;
   frame_.clear();

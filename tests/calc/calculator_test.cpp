@@ -98,7 +98,7 @@ TEST(Calculator, TheWholeRoadOfOneCalculation) {
 
 TEST(Calculator, FiftyRowsAndTheBannerStaysOnRow25) {
   auto r = RunCalc(Script(), "/nonexistent-cv3-root", {"50"});
-  EXPECT_EQ(r.screen.rows, 50);
+  EXPECT_EQ(r.screen.rows(), 50);
   EXPECT_EQ(r.Text(25, 1, 11), "Corvane III");
 }
 

@@ -112,7 +112,7 @@ TEST(Conversions, TheSuiteSwitchesAndTheMouseOnTheBar) {
   HeadlessOptions o;
   o.args = {"50"};
   auto tall = RunHeadless(Script(), RunConversions, o);
-  EXPECT_EQ(tall.screen.rows, 50);
+  EXPECT_EQ(tall.screen.rows(), 50);
   EXPECT_EQ(tall.Text(25, 1, 11), "Corvane III");
   // A click on a title starts its screen; the screen hides the pointer.
   auto click = RunProgram(Script().Click(12, 1));

@@ -74,7 +74,7 @@ TEST(StartUp, ReadsTheSwitchesFromTheCommandTailAndBuildsTheScreen) {
     SCOPED_TRACE(c.rows);
     EXPECT_EQ(s.rows, c.rows);
     EXPECT_EQ(s.mouse_enabled, c.mouse_enabled);
-    EXPECT_EQ(r.screen.rows, c.rows);
+    EXPECT_EQ(r.screen.rows(), c.rows);
     EXPECT_EQ(loads, 1);
     EXPECT_TRUE(cleared_before_load);
     EXPECT_TRUE(mouse_shown);
@@ -142,7 +142,7 @@ TEST(ExitToShell, EndsInTheShellLook) {
   });
   EXPECT_EQ(r.end.kind, RunEnd::Kind::kExit);
   EXPECT_EQ(r.end.status, 0);
-  for (int row = 1; row <= r.screen.rows; ++row) {
+  for (int row = 1; row <= r.screen.rows(); ++row) {
     for (int col = 1; col <= 80; ++col)
       ASSERT_EQ(r.screen.At(row, col), (Cell{' ', 0x07})) << row << "," << col;
   }

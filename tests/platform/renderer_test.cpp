@@ -219,9 +219,37 @@ TEST(Renderer, FullRepaintClearsThenDrawsEveryVisibleCell) {
   EXPECT_EQ(out.find("Corvane"), std::string::npos);
   EXPECT_NE(out.find("Sunday, January 05 1992"), std::string::npos);
   // A different number of screen rows repaints fully too.
-  s.rows = 43;
+  s.SetRows(43);
   out = Render(r, s);
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+}
+
+TEST(Screen, RowsAndStorageChangeTogether) {
+  Screen s;
+  EXPECT_EQ(s.rows(), 25);
+  EXPECT_EQ(s.cells().size(), 80u * 25);
+  s.Put(1, 1, 'A', 0x1F);
+  s.cursor_row = 25;
+  for (int rows : {50, 25, 43, 50, 25}) {
+    SCOPED_TRACE(rows);
+    const int before = s.rows();
+    s.SetRows(rows);
+    EXPECT_EQ(s.rows(), rows);
+    EXPECT_EQ(s.cells().size(), 80u * static_cast<unsigned>(rows));
+    EXPECT_LE(s.cursor_row, rows);
+    EXPECT_EQ(s.RowText(1)[0], 'A');
+    // Rows that came with the switch are blank, not left over from before.
+    for (int r = before + 1; r <= rows; ++r) EXPECT_EQ(s.At(r, 80), Cell{}) << r;
+    EXPECT_TRUE(s.Contains(rows, 80));
+    EXPECT_FALSE(s.Contains(rows + 1, 1));
+    s.Put(rows, 80, 'z', 0x4E);
+    s.Put(rows + 1, 1, 'y', 0x4E);  // dropped: past the last row
+    EXPECT_EQ(s.RowText(rows).back(), 'z');
+    EXPECT_EQ(s.RowText(rows + 1), "");
+    s.Fill({'.', 0x07});
+    s.Put(1, 1, 'A', 0x1F);
+    s.cursor_row = rows;
+  }
 }
 
 TEST(Renderer, OneSgrPerAttributeChangeAndOneMovePerRun) {

@@ -72,7 +72,7 @@ class RendererRoundTrip : public ::testing::TestWithParam<Case> {};
 std::string Describe(int row, int col) { return std::to_string(row) + "," + std::to_string(col); }
 
 void ExpectShows(const Emulator& vt, const Screen& s, const Case& p, int frame) {
-  const int rows = std::min(s.rows, p.term_rows);
+  const int rows = std::min(s.rows(), p.term_rows);
   const int cols = std::min(80, p.term_cols);
   for (int r = 1; r <= p.term_rows; ++r) {
     for (int c = 1; c <= p.term_cols; ++c) {
@@ -133,7 +133,7 @@ TEST_P(RendererRoundTrip, EveryFrameShowsExactlyTheScreen) {
   Renderer renderer(Renderer::Options{p.mode, p.blink_bright, false});
   renderer.Resize(p.term_cols, p.term_rows);
   Screen s;
-  s.rows = p.screen_rows;
+  s.SetRows(p.screen_rows);
   s.Fill({' ', 0x17});
   std::mt19937 rng(1234);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -149,7 +149,7 @@ TEST_P(RendererRoundTrip, EveryFrameShowsExactlyTheScreen) {
     }
     const int edits = clock_only ? 0 : pick(0, 12);
     for (int e = 0; e < edits; ++e) {
-      const int row = pick(1, s.rows);
+      const int row = pick(1, s.rows());
       const int col = pick(1, 80);
       const std::uint8_t attr = static_cast<std::uint8_t>(pick(0, 255));
       switch (pick(0, 4)) {
@@ -177,7 +177,7 @@ TEST_P(RendererRoundTrip, EveryFrameShowsExactlyTheScreen) {
     }
     if (pick(0, 3) == 0) {
       s.cursor_visible = pick(0, 1) == 1;
-      s.cursor_row = pick(1, s.rows);
+      s.cursor_row = pick(1, s.rows());
       s.cursor_col = pick(1, 80);
       s.cursor_shape = pick(0, 1) ? CursorShape::kBlock : CursorShape::kUnderline;
     }

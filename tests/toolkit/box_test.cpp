@@ -16,7 +16,7 @@ constexpr Cell kMark{'x', 0x17};
 // A screen whose every cell differs from its neighbours, so a restore that
 // puts a cell back in the wrong place shows.
 void FillPattern(Screen& s) {
-  for (int r = 1; r <= s.rows; ++r) {
+  for (int r = 1; r <= s.rows(); ++r) {
     for (int c = 1; c <= Screen::kColumns; ++c) {
       s.At(r, c) = Cell{static_cast<std::uint8_t>('A' + (r * 7 + c) % 26),
                         static_cast<std::uint8_t>(0x10 + (r + c) % 15)};
@@ -335,9 +335,9 @@ TEST(OpenWindow, SaveStackRoundTrip) {
   // Shadow 4 saves one row below and two columns right: 7 rows by 22 columns,
   // then its three words.
   EXPECT_EQ(used_first, (7 * 22 + 3) * 2);
-  EXPECT_NE(after_second.cells, after_first.cells);
-  EXPECT_EQ(after_close1.cells, after_first.cells);
-  EXPECT_EQ(after_close2.cells, before.cells);
+  EXPECT_NE(after_second.cells(), after_first.cells());
+  EXPECT_EQ(after_close1.cells(), after_first.cells());
+  EXPECT_EQ(after_close2.cells(), before.cells());
   EXPECT_EQ(buffer[0], 0);
 }
 
@@ -382,7 +382,7 @@ TEST(CloseWindow, EmptyStackChangesNothing) {
   });
   Screen expected = before;
   expected.At(kTop, kLeft) = Cell{'!', 0x4F};
-  EXPECT_EQ(r.screen.cells, expected.cells);
+  EXPECT_EQ(r.screen.cells(), expected.cells());
   EXPECT_EQ(fresh, SaveBuffer{});
   EXPECT_EQ(emptied[0], 0);
   EXPECT_EQ(emptied, emptied_before);
@@ -397,7 +397,7 @@ TEST(OpenWindow, AnAreaThatDoesNotFitTheStackOpensNothing) {
     before = m.pc.screen;
     // 25 rows by 80 columns and three words: 4006 bytes.
     OpenWindow(m, "", 1, 1, 1, 25, 80, 0x1E, 1, 0, 2, buffer);
-    EXPECT_EQ(m.pc.screen.cells, before.cells);
+    EXPECT_EQ(m.pc.screen.cells(), before.cells());
     EXPECT_EQ(buffer[0], 0);
     OpenWindow(m, "", 1, 2, 1, 13, 80, 0x1E, 1, 0, 0, buffer);  // 1926 bytes
     used_small = buffer[0];
@@ -406,7 +406,7 @@ TEST(OpenWindow, AnAreaThatDoesNotFitTheStackOpensNothing) {
   });
   EXPECT_EQ(used_small, 1926);
   EXPECT_EQ(buffer[0], 1926);
-  EXPECT_EQ(r.screen.cells, after_small.cells);
+  EXPECT_EQ(r.screen.cells(), after_small.cells());
   EXPECT_TRUE(r.tones.empty());
 }
 
@@ -420,7 +420,7 @@ TEST(OpenWindow, AnimationEndsOnTheSameScreenAsAPlainOpening) {
   };
   const auto plain = open(4);
   const auto animated = open(-4);
-  EXPECT_EQ(animated.screen.cells, plain.screen.cells);
+  EXPECT_EQ(animated.screen.cells(), plain.screen.cells());
   EXPECT_EQ(plain.elapsed_ms, 0);
   EXPECT_GT(animated.elapsed_ms, 0);
   EXPECT_LT(animated.elapsed_ms, 300);
@@ -510,7 +510,7 @@ TEST(OpenWindow, RisingBeepsComeTwoPerAnimationStepAndTheSweepFollowsTheRestore)
   for (std::size_t i = 0; i < kFalling.size(); ++i) {
     EXPECT_EQ(speaker.shots[i].frequency, kFalling[i]);
   }
-  EXPECT_EQ(speaker.shots[0].screen.cells, before.cells);
+  EXPECT_EQ(speaker.shots[0].screen.cells(), before.cells());
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(CheckPrinter, ReadyPrinterLeavesTheScreenAndTheVariables) {
     before = m.pc.screen;
     CheckPrinter(m, row, column);
   });
-  EXPECT_EQ(r.screen.cells, before.cells);
+  EXPECT_EQ(r.screen.cells(), before.cells());
   EXPECT_EQ(row, -1);
   EXPECT_EQ(column, -1);
   EXPECT_EQ(r.elapsed_ms, 0);

@@ -45,7 +45,7 @@ TEST(Video, FastPrintEmptyTextLeavesEverythingAsItWas) {
     fg = m.console.foreground();
     bg = m.console.background();
   });
-  EXPECT_EQ(r.screen.cells, before.cells);
+  EXPECT_EQ(r.screen.cells(), before.cells());
   EXPECT_EQ(fg, 3);
   EXPECT_EQ(bg, 5);
 }

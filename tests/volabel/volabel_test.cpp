@@ -276,11 +276,11 @@ TEST_F(VolumeLabelProgram, KeysWithoutALetterAreRefusedOnTheirOwnRow) {
 TEST_F(VolumeLabelProgram, KeepsTheScreensRowsAndWipesOnlyRowsTwoToTwentyFour) {
   const LabelRun r =
       RunLabelProgram(Script().Key('d').Key('y'), root_, table_, Program, [](Machine& m) {
-        m.pc.screen.rows = 43;
+        m.pc.screen.SetRows(43);
         PaintRow(m.pc.screen, 30, "ROW THIRTY");
       });
   EXPECT_EQ(r.end.kind, Kind::kExit);
-  EXPECT_EQ(r.screen.rows, 43);
+  EXPECT_EQ(r.screen.rows(), 43);
   EXPECT_TRUE(WorkAreaBlank(r.screen));
   EXPECT_EQ(r.screen.Text(25, 1, static_cast<int>(kBottomRow.size())), kBottomRow);
   EXPECT_EQ(r.screen.Text(30, 1, 10), "ROW THIRTY");
