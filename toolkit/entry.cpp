@@ -59,6 +59,7 @@ bool IsFolder(const std::string& path) {
 // user only (as a data folder under ~/.local/share should be); false with
 // errno set when one cannot be made.
 bool MakeFolders(const std::string& path) {
+  if (IsFolder(path)) return true;  // every start but the first
   for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
     const std::string part = path.substr(0, at);
     if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;

@@ -163,13 +163,17 @@ bool ArmRestore(int termios_fd, int out_fd, const termios& original, RestoreByte
   for (int sig : kSignals) sigaddset(&sa.sa_mask, sig);
   for (int i = 0; i < kSignalCount; ++i) {
     if (restore_copy.installed[i]) continue;
-    struct sigaction old {};
-    if (sigaction(kSignals[i], nullptr, &old) != 0) continue;
+    // Installed and read back in one call; an end signal the parent ignores
+    // gets its SIG_IGN back at once (all of them are blocked meanwhile, and
+    // setting SIG_IGN drops one that came).
+    if (sigaction(kSignals[i], &sa, &restore_copy.previous[i]) != 0) continue;
     const bool job_control = kSignals[i] == SIGINT || kSignals[i] == SIGTERM ||
                              kSignals[i] == SIGHUP || kSignals[i] == SIGQUIT;
-    if (job_control && old.sa_handler == SIG_IGN) continue;
-    if (sigaction(kSignals[i], &sa, &restore_copy.previous[i]) == 0)
-      restore_copy.installed[i] = true;
+    if (job_control && restore_copy.previous[i].sa_handler == SIG_IGN) {
+      sigaction(kSignals[i], &restore_copy.previous[i], nullptr);
+      continue;
+    }
+    restore_copy.installed[i] = true;
   }
   if (!restore_copy.exit_hook) restore_copy.exit_hook = std::atexit(OnExit) == 0;
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
