@@ -2,6 +2,7 @@
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,10 +165,22 @@ std::string DriveTableFault(const DosDrives& drives) {
 std::string SuiteRoot() {
   std::string root = Env("CV3_ROOT");
   if (!root.empty()) return root;
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string exe(buf, static_cast<std::size_t>(n));
+  // The path the program was started by, its links resolved: what
+  // /proc/self/exe names, without a process's first look into /proc, which
+  // costs more than the rest of the start's file work.
+  std::string exe;
+  if (const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN))) {
+    if (char* real = realpath(started, nullptr)) {
+      exe = real;
+      std::free(real);
+    }
+  }
+  if (exe.empty()) {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    exe.assign(buf, static_cast<std::size_t>(n));
+  }
   for (int i = 0; i < 2; ++i) {
     const auto slash = exe.rfind('/');
     if (slash == std::string::npos) return ".";
