@@ -6,6 +6,7 @@
 #include "calc/eval.h"
 #include "calc/stripchr.h"
 #include "frame/showtims.h"
+#include "platform/pc/fixedtext.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
 #include "toolkit/colors.h"
@@ -22,7 +23,7 @@ constexpr std::size_t kMaxResultLine = 40;
 struct EvalMessage {
   std::int16_t code;
   int row;
-  std::string_view text;
+  FixedText<26> text;
 };
 
 // An empty expression gets two lines: the syntax and an example.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "calc/algebra.h"
+#include "platform/pc/fixedtext.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
 #include "toolkit/colors.h"
@@ -15,22 +16,23 @@ namespace cv3 {
 
 namespace {
 
+// The digits' function is passed with the row, not held in it: a table of
+// function pointers needs load-time relocations.
 struct BaseScreen {
-  std::string_view title;
-  std::string_view label;
-  std::string (*digits)(std::int32_t);
+  FixedText<33> title;
+  FixedText<19> label;
   AnswerRead read;
 };
 
 enum BaseScreenIndex { kHexScreen, kOctalScreen, kBinaryScreen };
 
 constexpr BaseScreen kBaseScreens[] = {
-    {"Decimal To Hexadecimal Calculator", "The hex value of", HexText, AnswerRead::kLine},
-    {"Decimal To Octal Calculator", "The octal value of", OctalText, AnswerRead::kLine},
-    {"Decimal To Binary Calculator", "The binary value of", BinaryText, AnswerRead::kKey},
+    {"Decimal To Hexadecimal Calculator", "The hex value of", AnswerRead::kLine},
+    {"Decimal To Octal Calculator", "The octal value of", AnswerRead::kLine},
+    {"Decimal To Binary Calculator", "The binary value of", AnswerRead::kKey},
 };
 
-void RunBaseScreen(Machine& m, const BaseScreen& screen) {
+void RunBaseScreen(Machine& m, const BaseScreen& screen, std::string (*digits_of)(std::int32_t)) {
   Console& c = m.console;
   MouseOff(m);
   // The start-up leaves these colours; set here so the screen stands alone.
@@ -40,7 +42,7 @@ void RunBaseScreen(Machine& m, const BaseScreen& screen) {
     const auto number = static_cast<std::int32_t>(c.InputValue("", InputType::kInt32).number);
     if (number == 0) return;
 
-    const std::string digits = screen.digits(number);
+    const std::string digits = digits_of(number);
     c.Locate(8, 20);
     c.PrintText(screen.label);
     c.PrintNumber(number);
@@ -62,9 +64,9 @@ void RunBaseScreen(Machine& m, const BaseScreen& screen) {
 
 }  // namespace
 
-void DecimalToHex(Machine& m) { RunBaseScreen(m, kBaseScreens[kHexScreen]); }
-void DecimalToOctal(Machine& m) { RunBaseScreen(m, kBaseScreens[kOctalScreen]); }
-void DecimalToBinary(Machine& m) { RunBaseScreen(m, kBaseScreens[kBinaryScreen]); }
+void DecimalToHex(Machine& m) { RunBaseScreen(m, kBaseScreens[kHexScreen], HexText); }
+void DecimalToOctal(Machine& m) { RunBaseScreen(m, kBaseScreens[kOctalScreen], OctalText); }
+void DecimalToBinary(Machine& m) { RunBaseScreen(m, kBaseScreens[kBinaryScreen], BinaryText); }
 
 std::string BinaryText(std::int32_t number) {
   constexpr std::string_view kHexLetters = "ABCDEF";

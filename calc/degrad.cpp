@@ -6,6 +6,7 @@
 
 #include "calc/algebra.h"
 #include "calc/trig.h"
+#include "platform/pc/fixedtext.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
 #include "toolkit/colors.h"
@@ -44,19 +45,22 @@ void PrintDegrees(Console& p, float radians, float result) {
 }
 
 struct AngleScreen {
-  std::string_view prompt;
+  FixedText<29> prompt;
   InputType input;
+};
+
+constexpr AngleScreen kDegreesScreen = {"Enter the number of degrees: ", InputType::kInt16};
+constexpr AngleScreen kRadiansScreen = {"Enter the radian value: ", InputType::kSingle};
+
+// What the screen does with an entry. Passed with the screen, not held in a
+// table: a table of function pointers needs load-time relocations.
+struct AngleFunctions {
   float (*convert)(float entry);
   void (*show)(Console& c, float result);
   void (*print)(Console& p, float entry, float result);
 };
 
-constexpr AngleScreen kDegreesScreen = {"Enter the number of degrees: ", InputType::kInt16,
-                                        ToRadians, ShowRadians, PrintRadians};
-constexpr AngleScreen kRadiansScreen = {"Enter the radian value: ", InputType::kSingle, ToDegrees,
-                                        ShowDegrees, PrintDegrees};
-
-void RunAngleScreen(Machine& m, const AngleScreen& screen) {
+void RunAngleScreen(Machine& m, const AngleScreen& screen, AngleFunctions f) {
   Console& c = m.console;
   // The start-up leaves these colours; set here so the screen stands alone.
   UseTextColors(m);
@@ -71,12 +75,12 @@ void RunAngleScreen(Machine& m, const AngleScreen& screen) {
       return;
     }
 
-    const float result = screen.convert(entry);
+    const float result = f.convert(entry);
     c.Locate(6, 29);
-    screen.show(c, result);
+    f.show(c, result);
 
     const bool printed = PrintOutSequence(m, kAskComputation, AnswerRead::kKey,
-                                          [&](Console& p) { screen.print(p, entry, result); });
+                                          [&](Console& p) { f.print(p, entry, result); });
     if (!printed) continue;
     ContinueAfterPrintOut(m, Continue::kAnyKey);
     WipeWorkArea(m);
@@ -85,7 +89,11 @@ void RunAngleScreen(Machine& m, const AngleScreen& screen) {
 
 }  // namespace
 
-void DegreesToRadians(Machine& m) { RunAngleScreen(m, kDegreesScreen); }
-void RadiansToDegrees(Machine& m) { RunAngleScreen(m, kRadiansScreen); }
+void DegreesToRadians(Machine& m) {
+  RunAngleScreen(m, kDegreesScreen, {ToRadians, ShowRadians, PrintRadians});
+}
+void RadiansToDegrees(Machine& m) {
+  RunAngleScreen(m, kRadiansScreen, {ToDegrees, ShowDegrees, PrintDegrees});
+}
 
 }  // namespace cv3

@@ -3,10 +3,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "calc/algebra.h"
+#include "platform/pc/fixedtext.h"
 #include "toolkit/box.h"
 #include "toolkit/center.h"
 #include "toolkit/colors.h"
@@ -45,9 +45,9 @@ Values Tangent(std::int32_t x) { return {std::tan(AngleOf(x)), 0}; }
 // after_x, then the value as a number.
 struct ResultLine {
   int row;  // on the screen, from column 20; printed lines have none
-  std::string_view text;
+  FixedText<26> text;
   bool shows_x;
-  std::string_view after_x;
+  FixedText<4> after_x;
   int value;  // which of the Values
 };
 
@@ -58,15 +58,17 @@ constexpr ResultLine kResultLine[] = {{8, "The result is: ", false, "", 0}};
 constexpr ResultLine kLogarithmPrinted[] = {{0, "The natural logarithm of", true, "is", 0}};
 constexpr ResultLine kSquareRootLine[] = {{8, "The square root of", true, "is: ", 0}};
 
+// The function itself is not in the row but passed with it: a table of
+// function pointers needs load-time relocations, as spans and string_views
+// would, and so costs every process a private page.
 struct FunctionScreen {
-  std::string_view title;
-  std::string_view prompt;
+  FixedText<22> title;
+  FixedText<48> prompt;
   InputType input;
-  Values (*compute)(std::int32_t x);
   bool double_result;
-  std::span<const ResultLine> shown;
-  std::span<const ResultLine> printed;
-  std::string_view question;
+  FixedList<ResultLine, 2> shown;
+  FixedList<ResultLine, 2> printed;
+  FixedText<47> question;
   AnswerRead read;
 };
 
@@ -83,21 +85,20 @@ enum FunctionScreenIndex {
 constexpr std::string_view kWhatValue = "What is the value?  ";
 
 constexpr FunctionScreen kFunctionScreens[] = {
-    {"Arctangent Calculator", kWhatValue, InputType::kInt16, Arctangent, false, kArctangentLines,
+    {"Arctangent Calculator", kWhatValue, InputType::kInt16, false, kArctangentLines,
      kArctangentLines, kAskAnswer, AnswerRead::kKey},
-    {"Cosine Calculator", kWhatValue, InputType::kInt16, Cosine, false, kDegreesLine, kDegreesLine,
+    {"Cosine Calculator", kWhatValue, InputType::kInt16, false, kDegreesLine, kDegreesLine,
      kAskAnswer, AnswerRead::kKey},
-    {"Exponent Calculator", "What power do you wish to raise 'e' to?  ", InputType::kInt32,
-     Exponent, true, kResultLine, kResultLine, kAskAnswer, AnswerRead::kKey},
+    {"Exponent Calculator", "What power do you wish to raise 'e' to?  ", InputType::kInt32, true,
+     kResultLine, kResultLine, kAskAnswer, AnswerRead::kKey},
     {"Logarithmic Calculator", "What natural logarithm do you want to display?  ",
-     InputType::kInt16, Logarithm, false, kResultLine, kLogarithmPrinted, kAskAnswer,
-     AnswerRead::kKey},
-    {"Sine Calculator", kWhatValue, InputType::kInt16, Sine, false, kDegreesLine, kDegreesLine,
+     InputType::kInt16, false, kResultLine, kLogarithmPrinted, kAskAnswer, AnswerRead::kKey},
+    {"Sine Calculator", kWhatValue, InputType::kInt16, false, kDegreesLine, kDegreesLine,
      kAskAnswer, AnswerRead::kKey},
-    {"Square Root Calculator", "What is the number?  ", InputType::kInt16, SquareRoot, false,
-     kSquareRootLine, kSquareRootLine, kAskComputation, AnswerRead::kLine},
-    {"Tangent Calculator", kWhatValue, InputType::kInt16, Tangent, false, kDegreesLine,
-     kDegreesLine, kAskComputation, AnswerRead::kKey},
+    {"Square Root Calculator", "What is the number?  ", InputType::kInt16, false, kSquareRootLine,
+     kSquareRootLine, kAskComputation, AnswerRead::kLine},
+    {"Tangent Calculator", kWhatValue, InputType::kInt16, false, kDegreesLine, kDegreesLine,
+     kAskComputation, AnswerRead::kKey},
 };
 
 void ShowResultLine(Console& c, const FunctionScreen& screen, const ResultLine& line,
@@ -128,7 +129,8 @@ void PrintResultLine(Console& p, const FunctionScreen& screen, const ResultLine&
   p.PrinterLine("");
 }
 
-void RunFunctionScreen(Machine& m, const FunctionScreen& screen) {
+void RunFunctionScreen(Machine& m, const FunctionScreen& screen,
+                       Values (*compute)(std::int32_t x)) {
   Console& c = m.console;
   MouseOff(m);
   // The start-up leaves these colours; set here so the screen stands alone.
@@ -141,7 +143,7 @@ void RunFunctionScreen(Machine& m, const FunctionScreen& screen) {
       return;
     }
 
-    const Values values = screen.compute(x);
+    const Values values = compute(x);
     for (const ResultLine& line : screen.shown) ShowResultLine(c, screen, line, x, values);
 
     const bool printed = PrintOutSequence(m, screen.question, screen.read, [&](Console& p) {
@@ -154,12 +156,18 @@ void RunFunctionScreen(Machine& m, const FunctionScreen& screen) {
 
 }  // namespace
 
-void ArctangentCalculator(Machine& m) { RunFunctionScreen(m, kFunctionScreens[kArctangent]); }
-void CosineCalculator(Machine& m) { RunFunctionScreen(m, kFunctionScreens[kCosine]); }
-void ExponentCalculator(Machine& m) { RunFunctionScreen(m, kFunctionScreens[kExponent]); }
-void LogarithmCalculator(Machine& m) { RunFunctionScreen(m, kFunctionScreens[kLogarithm]); }
-void SineCalculator(Machine& m) { RunFunctionScreen(m, kFunctionScreens[kSine]); }
-void SquareRootCalculator(Machine& m) { RunFunctionScreen(m, kFunctionScreens[kSquareRoot]); }
-void TangentCalculator(Machine& m) { RunFunctionScreen(m, kFunctionScreens[kTangent]); }
+void ArctangentCalculator(Machine& m) {
+  RunFunctionScreen(m, kFunctionScreens[kArctangent], Arctangent);
+}
+void CosineCalculator(Machine& m) { RunFunctionScreen(m, kFunctionScreens[kCosine], Cosine); }
+void ExponentCalculator(Machine& m) { RunFunctionScreen(m, kFunctionScreens[kExponent], Exponent); }
+void LogarithmCalculator(Machine& m) {
+  RunFunctionScreen(m, kFunctionScreens[kLogarithm], Logarithm);
+}
+void SineCalculator(Machine& m) { RunFunctionScreen(m, kFunctionScreens[kSine], Sine); }
+void SquareRootCalculator(Machine& m) {
+  RunFunctionScreen(m, kFunctionScreens[kSquareRoot], SquareRoot);
+}
+void TangentCalculator(Machine& m) { RunFunctionScreen(m, kFunctionScreens[kTangent], Tangent); }
 
 }  // namespace cv3

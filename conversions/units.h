@@ -6,21 +6,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/fixedtext.h"
+
 namespace cv3 {
 
 // One unit: how many base units one of it is, and for the temperature scales
 // the offset added first (kelvin = (value + offset) * factor).
 struct Unit {
-  std::string_view singular;
-  std::string_view plural;
+  FixedText<22> singular;
+  FixedText<22> plural;
   long double factor = 1;
   long double offset = 0;
 };
 
 struct UnitCategory {
-  std::string_view title;  // as on the menu bar
-  std::string_view base;   // the base unit, for the record
-  std::span<const Unit> units;
+  FixedText<11> title;  // as on the menu bar
+  FixedText<16> base;   // the base unit, for the record
+  FixedList<Unit, 14> units;
   bool absolute_zero = false;  // nothing below 0 kelvin
 };
 

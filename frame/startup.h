@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/fixedtext.h"
 #include "toolkit/machine.h"
 
 namespace cv3 {
@@ -58,7 +59,7 @@ enum class Sibling : std::uint8_t {
   kSystemInformation,
   kVolumeLabel,
 };
-inline constexpr std::string_view kSiblingTails[] = {
+inline constexpr FixedText<15> kSiblingTails[] = {
     ":\\corv310\\cv310", ":\\corv310\\cv3cl", ":\\corv310\\cv3rc",
     ":\\corv310\\cv3wc", ":\\corv310\\cv3si", ":\\corv310\\cv3rv",
 };

@@ -4,13 +4,14 @@
 #include <string_view>
 
 #include "frame/datea2r.h"
+#include "platform/pc/fixedtext.h"
 
 namespace cv3 {
 namespace {
 
 // In the order of day numbers modulo 7: day 0, 1 January 1899, was a Sunday.
-constexpr std::array<std::string_view, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                       "Thursday", "Friday", "Saturday"};
+constexpr std::array<FixedText<9>, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                   "Thursday", "Friday", "Saturday"};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/pc/bios.h"
+#include "platform/pc/fixedtext.h"
 #include "services/util_dos.h"
 #include "services/valddriv.h"
 #include "toolkit/box.h"
@@ -23,8 +24,8 @@ constexpr std::uint32_t kNoSuchDrive = 0xFFFF;  // sectors per cluster of a fail
 struct MediaRow {
   std::uint8_t media_byte;
   std::int16_t code;
-  std::string_view row6;
-  std::string_view row7;  // empty: no second line
+  FixedText<45> row6;
+  FixedText<55> row7;  // empty: no second line
 };
 
 // \xAB and \xAC are the code page's one half and one quarter.

@@ -5,6 +5,7 @@
 
 #include "frame/showtims.h"
 #include "platform/pc/bios.h"
+#include "platform/pc/fixedtext.h"
 #include "platform/pc/text.h"
 #include "services/util_dos.h"
 #include "toolkit/box.h"
@@ -18,7 +19,7 @@ namespace cv3 {
 namespace {
 
 // Name parts that mark a secret wherever they stand in the upper-cased name.
-constexpr std::string_view kSecretParts[] = {
+constexpr FixedText<17> kSecretParts[] = {
     "PASS",   "PWD",     "SECRET", "TOKEN", "CREDENTIAL", "PRIVATE", "APIKEY",           "API_KEY",
     "COOKIE", "SESSION", "BEARER", "JWT",   "DSN",        "WEBHOOK", "CONNECTION_STRING"};
 // AUTH marks one too, but not in the name of an agent's socket
@@ -26,12 +27,12 @@ constexpr std::string_view kSecretParts[] = {
 constexpr std::string_view kAuth = "AUTH", kSocketEnd = "_SOCK";
 // These mark a secret only as a whole word part of the name: KEYBOARD,
 // MONKEY, PATH and PATTERN stay plain.
-constexpr std::string_view kSecretWords[] = {"KEY", "KEYS", "PAT"};
+constexpr FixedText<4> kSecretWords[] = {"KEY", "KEYS", "PAT"};
 // The shell's folders, though their names hold PWD.
-constexpr std::string_view kPlainNames[] = {"PWD", "OLDPWD"};
+constexpr FixedText<6> kPlainNames[] = {"PWD", "OLDPWD"};
 // Connection-string fields whose value is a secret, in either case.
-constexpr std::string_view kSecretFields[] = {"PASSWORD", "PWD", "ACCOUNTKEY",
-                                              "SHAREDACCESSSIGNATURE"};
+constexpr FixedText<21> kSecretFields[] = {"PASSWORD", "PWD", "ACCOUNTKEY",
+                                           "SHAREDACCESSSIGNATURE"};
 constexpr std::string_view kMask = "********";
 
 bool IsWordBreak(char ch) {

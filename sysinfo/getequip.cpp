@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/pc/bios.h"
+#include "platform/pc/fixedtext.h"
 #include "sysinfo/detect.h"
 #include "sysinfo/getdosvr.h"
 #include "toolkit/box.h"
@@ -32,7 +33,7 @@ constexpr ModelText kModels[] = {
 constexpr std::string_view kUnknownModel = "Computer type ......................... Unknown";
 
 // By processor class code; the 8086 line keeps its trailing blank.
-constexpr std::string_view kProcessors[] = {
+constexpr FixedText<53> kProcessors[] = {
     "Processor type ........................ NEC V20",
     "Processor type ........................ 8086 or 8088 ",
     "Processor type ........................ 80186",
@@ -41,7 +42,7 @@ constexpr std::string_view kProcessors[] = {
 };
 
 // By coprocessor class code.
-constexpr std::string_view kCoprocessors[] = {
+constexpr FixedText<53> kCoprocessors[] = {
     "Numeric co-processor .................. Not installed",
     "Numeric co-processor .................. 8087",
     "Numeric co-processor .................. 80287",
@@ -51,8 +52,8 @@ constexpr std::string_view kCoprocessors[] = {
 // Only these machines have memory above 1 MB to ask about.
 constexpr std::uint8_t kExtendedModels[] = {0xF8, 0xFA, 0xFC};
 
-template <std::size_t N>
-std::string_view ByCode(const std::string_view (&table)[N], std::int16_t code) {
+template <std::size_t L, std::size_t N>
+std::string_view ByCode(const FixedText<L> (&table)[N], std::int16_t code) {
   if (code < 0 || static_cast<std::size_t>(code) >= N) return {};
   return table[code];
 }

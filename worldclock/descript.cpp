@@ -4,9 +4,10 @@
 #include <string>
 
 #include "frame/startup.h"
+#include "platform/pc/fixedtext.h"
 #include "services/util_viewer.h"
-#include "toolkit/input.h"
 #include "toolkit/colors.h"
+#include "toolkit/input.h"
 #include "worldclock/time.h"
 
 namespace cv3 {
@@ -14,7 +15,7 @@ namespace cv3 {
 namespace {
 
 // By city number; a few names are shortened to fit the DOS 8.3 names.
-constexpr std::array<std::string_view, kCityCount> kDescriptionFiles = {
+constexpr std::array<FixedText<27>, kCityCount> kDescriptionFiles = {
     ":\\corv310\\help\\auckland.txt", ":\\corv310\\help\\berlin.txt",
     ":\\corv310\\help\\caracas.txt",  ":\\corv310\\help\\cairo.txt",
     ":\\corv310\\help\\chicago.txt",  ":\\corv310\\help\\denver.txt",

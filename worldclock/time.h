@@ -7,16 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/fixedtext.h"
 #include "toolkit/machine.h"
 
 namespace cv3 {
 
 struct City {
-  std::string_view label;  // in the cell's first text row
+  FixedText<16> label;  // in the cell's first text row
   int label_row, label_column;
-  int time_row;              // the time stands below the label, same column
-  int offset;                // hours to add to the GMT hour
-  std::string_view heading;  // centred on row 20 when this is the home city
+  int time_row;           // the time stands below the label, same column
+  int offset;             // hours to add to the GMT hour
+  FixedText<49> heading;  // centred on row 20 when this is the home city
 };
 
 inline constexpr int kCityCount = 16;

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <utility>
 
 #include "frame/menuprog.h"
 #include "toolkit/input.h"
@@ -48,8 +47,10 @@ Next Describe(Machine& m, WorldClockState&, const MenuChoice& choice) {
   return kStay;
 }
 
-// The world clock screen ends in a restart.
+// The world clock screen ends in a restart. A pair that names no city (item
+// 0) stays, as a pair without a row does; ShowCityDescription ignores one too.
 Next ShowHomeClock(Machine& m, WorldClockState& clock, const MenuChoice& choice) {
+  if (choice.item < 1 || choice.item > kCityCount) return kStay;
   MouseOff(m);
   m.console.ClearScreen();
   SelectHomeCity(m, clock, choice.item);
@@ -59,21 +60,18 @@ Next ShowHomeClock(Machine& m, WorldClockState& clock, const MenuChoice& choice)
 
 constexpr Next ToSibling(Sibling s) { return HandOver(s, ScreenReset::kShellLook); }
 
-// Rows for the sixteen cities of a city menu; items beyond them start nothing.
-template <std::size_t... I>
-constexpr std::array<DispatchRow<WorldClockState>, 2 * kCityCount + 3> MakeDispatch(
-    std::index_sequence<I...>) {
-  return {{
-      {kDescriptionsMenu, static_cast<std::int16_t>(I + 1), Describe}...,
-      {kTimeZoneMenu, static_cast<std::int16_t>(I + 1), ShowHomeClock}...,
-      {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To DOS"), nullptr, kToShell},
-      {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To Main"), nullptr,
-       ToSibling(Sibling::kMainMenu)},
-      {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To Conversions"), nullptr,
-       ToSibling(Sibling::kConversions)},
-  }};
-}
-constexpr auto kDispatch = MakeDispatch(std::make_index_sequence<kCityCount>());
+// One row per city menu, not one per city: the actions take the city from
+// the item, and every row's action pointer is a load-time relocation, so 32
+// rows would cost each process a private page.
+constexpr DispatchRow<WorldClockState> kDispatch[] = {
+    {kDescriptionsMenu, kAnyItem, Describe},
+    {kTimeZoneMenu, kAnyItem, ShowHomeClock},
+    {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To DOS"), nullptr, kToShell},
+    {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To Main"), nullptr,
+     ToSibling(Sibling::kMainMenu)},
+    {kExitMenuNumber, ItemNumber(kMenus, kExitMenuNumber, "Exit To Conversions"), nullptr,
+     ToSibling(Sibling::kConversions)},
+};
 
 constexpr MenuProgram<WorldClockState> kWorldClock = {kBar, kTitleHot, kMenus, kDispatch};
 

@@ -15,6 +15,7 @@
 #include "platform/disks/drive_dir.h"
 #include "platform/disks/drive_image.h"
 #include "platform/disks/hostfile.h"
+#include "platform/pc/fixedtext.h"
 #include "platform/pc/text.h"
 
 namespace cv3 {
@@ -23,25 +24,14 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The kinds of drive a line can name, by their word. A kind more is a class
-// more and a row more here.
+// more, a row more here and a case more in MakeDrive. The rows hold no
+// maker function: a table of function pointers needs load-time relocations.
+enum class DriveKind : std::uint8_t { kDir, kImage };
 struct Kind {
-  std::string_view word;
-  std::unique_ptr<DosDrive> (*make)(TableLine& line, std::string path,
-                                    const std::shared_ptr<DriveTable>& table);
+  FixedText<5> word;
+  DriveKind kind;
 };
-constexpr Kind kKinds[] = {
-    {"dir",
-     [](TableLine& line, std::string path,
-        const std::shared_ptr<DriveTable>& table) -> std::unique_ptr<DosDrive> {
-       return std::make_unique<DirDrive>(line.letter, std::move(path), std::move(line.label),
-                                         line.read_only, table);
-     }},
-    {"image",
-     [](TableLine& line, std::string path,
-        const std::shared_ptr<DriveTable>&) -> std::unique_ptr<DosDrive> {
-       return std::make_unique<ImageDrive>(line.letter, std::move(path), line.read_only);
-     }},
-};
+constexpr Kind kKinds[] = {{"dir", DriveKind::kDir}, {"image", DriveKind::kImage}};
 
 const Kind* KindOf(std::string_view word) {
   for (const Kind& k : kKinds) {
@@ -197,7 +187,15 @@ std::optional<TableLine> ParseTableLine(std::string_view line) {
 std::unique_ptr<DosDrive> MakeDrive(TableLine& line, std::string path,
                                     const std::shared_ptr<DriveTable>& table) {
   const Kind* kind = KindOf(line.kind);
-  return kind ? kind->make(line, std::move(path), table) : nullptr;
+  if (!kind) return nullptr;
+  switch (kind->kind) {
+    case DriveKind::kDir:
+      return std::make_unique<DirDrive>(line.letter, std::move(path), std::move(line.label),
+                                        line.read_only, table);
+    case DriveKind::kImage:
+      return std::make_unique<ImageDrive>(line.letter, std::move(path), line.read_only);
+  }
+  return nullptr;
 }
 
 std::string LineWithLabel(std::string_view line, std::string_view label) {

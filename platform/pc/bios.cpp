@@ -11,10 +11,13 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 #include "platform/disks/dosdrives.h"
 #include "platform/disks/hostfile.h"
 #include "platform/pc/errtext.h"
+#include "platform/pc/fixedtext.h"
 #include "platform/pc/text.h"
 
 namespace cv3 {
@@ -498,8 +501,8 @@ struct SettingValue {
     return {};
   }
   // One of the names (any case); need lists them for the fault.
-  template <typename T, std::size_t N>
-  std::string OneOf(const std::pair<std::string_view, T> (&names)[N], std::string_view need,
+  template <typename Name, typename T, std::size_t N>
+  std::string OneOf(const std::pair<Name, T> (&names)[N], std::string_view need,
                     const auto& set) const {
     for (const auto& [name, meaning] : names) {
       if (lower == name) {
@@ -511,20 +514,20 @@ struct SettingValue {
   }
 };
 
-constexpr std::pair<std::string_view, Adapter> kAdapterNames[] = {
+constexpr std::pair<FixedText<8>, Adapter> kAdapterNames[] = {
     {"mda", Adapter::kMda},          {"hercules", Adapter::kHercules}, {"cga", Adapter::kCga},
     {"ega", Adapter::kEga},          {"ega-mono", Adapter::kEgaMono},  {"vga", Adapter::kVga},
     {"vga-mono", Adapter::kVgaMono},
 };
-constexpr std::pair<std::string_view, std::int16_t> kProcessorNames[] = {
+constexpr std::pair<FixedText<5>, std::int16_t> kProcessorNames[] = {
     {"v20", kNecV20},  {"8086", k8086},   {"8088", k8086},
     {"80186", k80186}, {"80286", k80286}, {"80386", k80386},
 };
-constexpr std::pair<std::string_view, std::int16_t> kCoprocessorNames[] = {
+constexpr std::pair<FixedText<5>, std::int16_t> kCoprocessorNames[] = {
     {"none", kNoCoprocessor}, {"8087", k8087}, {"80287", k80287}, {"80387", k80387}};
-constexpr std::pair<std::string_view, bool> kYesNo[] = {{"yes", true}, {"no", false}};
+constexpr std::pair<FixedText<3>, bool> kYesNo[] = {{"yes", true}, {"no", false}};
 
-std::string ApplyEms(BiosFacts& f, const SettingValue& v) {
+constexpr auto ApplyEms = [](BiosFacts& f, const SettingValue& v) -> std::string {
   if (v.lower == "absent") {
     SetEms(f, Ems::kAbsent);
   } else if (v.lower == "hooked") {
@@ -537,9 +540,9 @@ std::string ApplyEms(BiosFacts& f, const SettingValue& v) {
     return v.Bad("absent, hooked, failing or a page count from 0 to 65535");
   }
   return {};
-}
+};
 
-std::string ApplyRomDate(BiosFacts& f, const SettingValue& v) {
+constexpr auto ApplyRomDate = [](BiosFacts& f, const SettingValue& v) -> std::string {
   if (v.lower == "none") {
     SetRomDate(f, "");
     return {};
@@ -547,9 +550,9 @@ std::string ApplyRomDate(BiosFacts& f, const SettingValue& v) {
   if (v.text.size() != 8) return v.Bad("8 characters (06/10/92) or none");
   SetRomDate(f, v.text);
   return {};
-}
+};
 
-std::string ApplyMouse(BiosFacts& f, const SettingValue& v) {
+constexpr auto ApplyMouse = [](BiosFacts& f, const SettingValue& v) -> std::string {
   if (v.lower == "absent") {
     SetMouse(f, MouseKind::kNoDriver);
   } else if (v.lower == "nomouse") {
@@ -560,9 +563,9 @@ std::string ApplyMouse(BiosFacts& f, const SettingValue& v) {
     return v.Bad("absent, nomouse or a button count");
   }
   return {};
-}
+};
 
-std::string ApplyDosVersion(BiosFacts& f, const SettingValue& v) {
+constexpr auto ApplyDosVersion = [](BiosFacts& f, const SettingValue& v) -> std::string {
   const auto dot = v.text.find('.');
   const auto major = Number(std::string_view(v.text).substr(0, dot), 0, 255);
   const auto minor = dot == std::string::npos
@@ -573,98 +576,111 @@ std::string ApplyDosVersion(BiosFacts& f, const SettingValue& v) {
   }
   SetDosVersion(f, static_cast<int>(*major), static_cast<int>(*minor));
   return {};
-}
+};
 
 // The keys of a machine profile and their parsers. A "#" at the start of a
-// line or after a blank starts a comment.
+// line or after a blank starts a comment. The parsers are stateless objects
+// in a tuple, not function pointers in an array: an array of pointers would
+// need a load-time relocation per key.
+template <typename Apply>
 struct ProfileKey {
-  std::string_view key;
-  std::string (*apply)(BiosFacts& f, const SettingValue& v);
+  static_assert(std::is_empty_v<Apply>, "a parser holds no address");
+  FixedText<15> key;
+  Apply apply;
 };
-constexpr ProfileKey kProfileKeys[] = {
+template <std::size_t M, typename Apply>
+constexpr ProfileKey<Apply> Key(const char (&key)[M], Apply apply) {
+  return {key, apply};
+}
+constexpr std::tuple kProfileKeys{
     // equipment=0x4061: the whole equipment word (later keys refine it)
-    {"equipment",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.Whole(0, 0xFFFF, [&](long n) { f.equipment = static_cast<std::uint16_t>(n); });
-     }},
+    Key("equipment",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.Whole(0, 0xFFFF, [&](long n) { f.equipment = static_cast<std::uint16_t>(n); });
+        }),
     // diskettes=2, serial=2, parallel=1: the equipment word's counts
-    {"diskettes",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.Whole(0, 4, [&](long n) { SetDiskettes(f, static_cast<int>(n)); });
-     }},
-    {"serial",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.Whole(0, 7, [&](long n) { SetSerialPorts(f, static_cast<int>(n)); });
-     }},
-    {"parallel",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.Whole(0, 3, [&](long n) { SetParallelPorts(f, static_cast<int>(n)); });
-     }},
+    Key("diskettes",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.Whole(0, 4, [&](long n) { SetDiskettes(f, static_cast<int>(n)); });
+        }),
+    Key("serial",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.Whole(0, 7, [&](long n) { SetSerialPorts(f, static_cast<int>(n)); });
+        }),
+    Key("parallel",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.Whole(0, 3, [&](long n) { SetParallelPorts(f, static_cast<int>(n)); });
+        }),
     // game=yes|no
-    {"game",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.OneOf(kYesNo, "yes or no", [&](bool yes) { SetGamePort(f, yes); });
-     }},
+    Key("game",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.OneOf(kYesNo, "yes or no", [&](bool yes) { SetGamePort(f, yes); });
+        }),
     // adapter=mda|hercules|cga|ega|ega-mono|vga|vga-mono
-    {"adapter",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.OneOf(kAdapterNames, "mda, hercules, cga, ega, ega-mono, vga or vga-mono",
-                      [&](Adapter a) { SetAdapter(f, a); });
-     }},
+    Key("adapter",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.OneOf(kAdapterNames, "mda, hercules, cga, ega, ega-mono, vga or vga-mono",
+                         [&](Adapter a) { SetAdapter(f, a); });
+        }),
     // model=0xFE: the ROM model byte
-    {"model",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.Whole(0, 255, [&](long n) { f.model_byte = static_cast<std::uint8_t>(n); });
-     }},
+    Key("model",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.Whole(0, 255, [&](long n) { f.model_byte = static_cast<std::uint8_t>(n); });
+        }),
     // processor=v20|8086|8088|80186|80286|80386
-    {"processor",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.OneOf(kProcessorNames, "v20, 8086, 8088, 80186, 80286 or 80386",
-                      [&](std::int16_t code) { f.processor = code; });
-     }},
+    Key("processor",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.OneOf(kProcessorNames, "v20, 8086, 8088, 80186, 80286 or 80386",
+                         [&](std::int16_t code) { f.processor = code; });
+        }),
     // coprocessor=none|8087|80287|80387, with the equipment word's bit
-    {"coprocessor",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.OneOf(kCoprocessorNames, "none, 8087, 80287 or 80387", [&](std::int16_t code) {
-         f.coprocessor = code;
-         SetField(f.equipment, kEquipCoprocessor, 1, code != kNoCoprocessor ? 1 : 0);
-       });
-     }},
+    Key("coprocessor",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.OneOf(kCoprocessorNames, "none, 8087, 80287 or 80387", [&](std::int16_t code) {
+            f.coprocessor = code;
+            SetField(f.equipment, kEquipCoprocessor, 1, code != kNoCoprocessor ? 1 : 0);
+          });
+        }),
     // base_memory=640: KB, at most the 640 below the PC's video memory
-    {"base_memory",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.Whole(0, 640, [&](long n) { f.base_memory_kb = static_cast<std::uint16_t>(n); });
-     }},
+    Key("base_memory",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.Whole(0, 640, [&](long n) { f.base_memory_kb = static_cast<std::uint16_t>(n); });
+        }),
     // extended_memory=15360: KB above 1 MB
-    {"extended_memory",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.Whole(0, 0xFFFF,
-                      [&](long n) { f.extended_memory_kb = static_cast<std::uint16_t>(n); });
-     }},
+    Key("extended_memory",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.Whole(0, 0xFFFF,
+                         [&](long n) { f.extended_memory_kb = static_cast<std::uint16_t>(n); });
+        }),
     // ems=absent|hooked|failing|PAGES: no driver; a vector another program
     // took; a driver that fails its page count; a driver with PAGES 16 KB
     // pages (0-65535)
-    {"ems", ApplyEms},
+    Key("ems", ApplyEms),
     // rom_date=06/10/92: exactly 8 characters, as the ROM holds them; none
-    {"rom_date", ApplyRomDate},
+    Key("rom_date", ApplyRomDate),
     // mouse=absent|nomouse|BUTTONS: no driver (vector segment 0); a driver
     // that finds no mouse; the count its reset reports (-32768-32767)
-    {"mouse", ApplyMouse},
+    Key("mouse", ApplyMouse),
     // cdrom=2: CD-ROM letters, 0-26 (0: extensions not loaded)
-    {"cdrom",
-     [](BiosFacts& f, const SettingValue& v) {
-       return v.Whole(0, 26, [&](long n) { f.cdrom_letters = static_cast<std::uint16_t>(n); });
-     }},
+    Key("cdrom",
+        [](BiosFacts& f, const SettingValue& v) {
+          return v.Whole(0, 26, [&](long n) { f.cdrom_letters = static_cast<std::uint16_t>(n); });
+        }),
     // dos=3.30: major.minor, each 0-255 (3.30 is minor 30)
-    {"dos", ApplyDosVersion},
+    Key("dos", ApplyDosVersion),
 };
 
 // Applies one setting; returns what is wrong with it, empty when it is fine.
 std::string ApplySetting(BiosFacts& f, const std::string& key, const std::string& value) {
-  for (const ProfileKey& k : kProfileKeys) {
-    if (k.key == key) return k.apply(f, SettingValue{key, value, Lower(value)});
-  }
-  return "unknown setting \"" + key + "\"";
+  std::string fault;
+  const bool known = std::apply(
+      [&](const auto&... k) {
+        return (
+            (k.key == key && (fault = k.apply(f, SettingValue{key, value, Lower(value)}), true)) ||
+            ...);
+      },
+      kProfileKeys);
+  return known ? fault : "unknown setting \"" + key + "\"";
 }
 
 // The line without its comment: "#" at the start or after a blank.
