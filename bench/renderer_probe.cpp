@@ -174,7 +174,9 @@ void KeyToFrame() {
   constexpr std::string_view kReplies = "\x1b[?2026;2$y\x1b[?62c";
   if (ok)
     ok = write(master, kReplies.data(), kReplies.size()) == static_cast<ssize_t>(kReplies.size());
-  if (ok) ok = ReadUntil(master, seen, 0, "\x1b[?2026l");  // the first frame
+  // The first frame goes out before the replies are read; the keyboard
+  // modes follow them, and then the program waits for keys.
+  if (ok) ok = ReadUntil(master, seen, 0, "\x1b[?1036h");
   std::vector<double> us;
   for (int i = 0; ok && i < 300; ++i) {
     const std::size_t from = seen.size();
