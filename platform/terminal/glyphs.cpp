@@ -64,11 +64,6 @@ constexpr std::array<Reverse, 127> BuildReverse() {
 }
 constexpr std::array<Reverse, 127> kReverse = BuildReverse();
 
-struct Utf8Glyph {
-  char bytes[4] = {};
-  std::uint8_t size = 0;
-};
-
 constexpr Utf8Glyph EncodeGlyph(char32_t c) {
   Utf8Glyph g;
   if (c < 0x80) {
@@ -94,16 +89,11 @@ constexpr std::array<Utf8Glyph, 256> BuildUtf8Table() {
   return table;
 }
 
-constexpr std::array<Utf8Glyph, 256> kCp437Utf8 = BuildUtf8Table();
-
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t code) { return kCp437[code]; }
+constexpr std::array<Utf8Glyph, 256> kCp437Utf8 = BuildUtf8Table();
 
-std::string_view Cp437Utf8(std::uint8_t code) {
-  const Utf8Glyph& g = kCp437Utf8[code];
-  return {g.bytes, g.size};
-}
+char32_t Cp437ToUnicode(std::uint8_t code) { return kCp437[code]; }
 
 void AppendUtf8(char32_t c, std::string& out) {
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;

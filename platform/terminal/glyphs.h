@@ -3,6 +3,7 @@
 // Speaks code page 437 and UTF-8.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,8 +24,17 @@ std::uint8_t UnicodeToCp437(char32_t code_point);
 // surrogate or a value beyond that is written as U+FFFD).
 void AppendUtf8(char32_t code_point, std::string& out);
 
-// The UTF-8 bytes of a CP437 code's glyph, from a table built at compile
-// time, for the renderer's inner loop.
-std::string_view Cp437Utf8(std::uint8_t code);
+struct Utf8Glyph {
+  char bytes[4] = {};
+  std::uint8_t size = 0;
+};
+// Built at compile time; inline below for the renderer's inner loop.
+extern const std::array<Utf8Glyph, 256> kCp437Utf8;
+
+// The UTF-8 bytes of a CP437 code's glyph.
+inline std::string_view Cp437Utf8(std::uint8_t code) {
+  const Utf8Glyph& g = kCp437Utf8[code];
+  return {g.bytes, g.size};
+}
 
 }  // namespace cv3

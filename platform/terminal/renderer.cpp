@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/terminal/glyphs.h"
 
@@ -191,6 +192,33 @@ void Renderer::WriteCell(int row, int col, Cell cell, std::string& out) {
   }
 }
 
+void Renderer::WriteRow(const Screen& screen, int row, int cols, std::string& out) {
+  MoveTo(row, 1, out);
+  const Cell* cells = &screen.At(row, 1);
+  // Glyphs gather here between colour changes; a glyph is copied whole (4
+  // bytes) and counted by its size.
+  char glyphs[Screen::kColumns * 3 + 1];
+  std::size_t n = 0;
+  for (int c = 0; c < cols; ++c) {
+    const Cell cell = cells[c];
+    if (cell.attr != sgr_) {
+      out.append(glyphs, n);
+      n = 0;
+      AppendSgr(cell.attr, out);
+    }
+    const Utf8Glyph& g = kCp437Utf8[cell.ch];
+    std::memcpy(glyphs + n, g.bytes, sizeof g.bytes);
+    n += g.size;
+  }
+  out.append(glyphs, n);
+  std::copy(cells, cells + cols, front_.begin() + (row - 1) * Screen::kColumns);
+  if (cols >= columns_) {
+    cursor_row_ = cursor_col_ = kUnknown;  // the right margin, as in WriteCell
+  } else {
+    cursor_col_ = cols + 1;
+  }
+}
+
 bool Renderer::WriteGap(const Screen& screen, int row, int col, std::string& out) {
   if (cursor_row_ != row || cursor_col_ == kUnknown || cursor_col_ >= col ||
       col - cursor_col_ > kMaxGap) {
@@ -239,10 +267,11 @@ void Renderer::Render(const Screen& screen, std::string& out) {
   int run_start = kUnknown;
   int last_row = kUnknown;
   int last_col = kUnknown;
-  for (int row = 1; row <= shown_rows; ++row) {
+  for (int row = 1; full && row <= shown_rows; ++row) WriteRow(screen, row, shown_cols, out);
+  for (int row = 1; !full && row <= shown_rows; ++row) {
     for (int col = 1; col <= shown_cols; ++col) {
       const Cell want = screen.At(row, col);
-      if (!full && front_[(row - 1) * Screen::kColumns + (col - 1)] == want) continue;
+      if (front_[(row - 1) * Screen::kColumns + (col - 1)] == want) continue;
       bool joined = row == last_row && col == last_col + 1;
       if (!(row == cursor_row_ && col == cursor_col_)) {
         const bool gap_written = WriteGap(screen, row, col, out);

@@ -57,6 +57,9 @@ class Renderer {
   void AppendMove(int row, int col, std::string& out) const;
   void AppendSgr(int attr, std::string& out);
   void WriteCell(int row, int col, Cell cell, std::string& out);
+  // A repaint's row: every one of its first cols cells in one pass, one
+  // move and the glyphs, a colour where it changes; as WriteCell would.
+  void WriteRow(const Screen& screen, int row, int cols, std::string& out);
   // Writes the unchanged cells from the cursor up to col when that is
   // shorter than a cursor move; returns whether it did.
   bool WriteGap(const Screen& screen, int row, int col, std::string& out);
