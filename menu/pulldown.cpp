@@ -85,7 +85,7 @@ int Count(const Run& r, int menu) {
 }
 int Count(const Run& r) { return Count(r, r.menu); }
 
-std::string& Text(Run& r, int item) {
+std::string_view Text(const Run& r, int item) {
   return r.tables.texts[static_cast<std::size_t>(r.menu)][static_cast<std::size_t>(item)];
 }
 std::int16_t Enabled(const Run& r, int item) {
@@ -97,14 +97,17 @@ std::int16_t& Mark(Run& r, int item) {
 std::int16_t ItemHot(const Run& r, int item) {
   return r.tables.item_hot[static_cast<std::size_t>(r.menu)][static_cast<std::size_t>(item)];
 }
-bool Separator(Run& r, int item) {
+int Width(const Run& r) {
+  return std::max<int>(r.tables.widths[static_cast<std::size_t>(r.menu)], 0);
+}
+bool Separator(const Run& r, int item) {
   return item >= 1 && item <= Count(r) && IsSeparator(Text(r, item));
 }
 
 // A title starts at every non-blank that follows a blank; byte 255 is not a
 // blank, so it keeps the words of one title together.
 void BuildTitles(Run& r) {
-  const std::string& bar = r.tables.bar;
+  const std::string_view bar = r.tables.bar;
   r.title_count = 0;
   for (std::size_t i = 1; i < bar.size() && r.title_count < kMaxMenus; ++i) {
     if (bar[i] == ' ' || bar[i - 1] != ' ') continue;
@@ -122,38 +125,25 @@ int FirstColumn(const Run& r, int title) {
 // the very end of the bar has no blank after it.
 std::string_view SpanText(const Run& r, int title) {
   const Title& t = r.titles[static_cast<std::size_t>(title)];
-  return std::string_view(r.tables.bar)
-      .substr(static_cast<std::size_t>(t.position - 2), static_cast<std::size_t>(t.length + 2));
+  return r.tables.bar.substr(static_cast<std::size_t>(t.position - 2),
+                             static_cast<std::size_t>(t.length + 2));
 }
 
-// Separators are made harmless, every text is laid into its menu's field.
+// Separators are made harmless; every text is cut to what its field shows
+// after the leading blank, so the texts stay views into the definitions.
 void AdjustItems(MenuTables& t) {
   for (std::size_t menu = 1; menu <= kMaxMenus; ++menu) {
     const int count = ItemCount(t.counts[menu]);
     const int width = std::max<int>(t.widths[menu], 0);
     for (std::size_t i = 1; i <= static_cast<std::size_t>(count); ++i) {
-      std::string& text = t.texts[menu][i];
+      std::string_view& text = t.texts[menu][i];
       if (IsSeparator(text)) {
         t.item_hot[menu][i] = 0;
         t.marks[menu][i] = 0;
         t.enabled[menu][i] = 1;
       }
-      std::string field(static_cast<std::size_t>(width), ' ');
-      const std::string_view trimmed = Trim(text, " ");
-      if (width > 1) {
-        field.replace(1, std::min<std::size_t>(trimmed.size(), static_cast<std::size_t>(width - 1)),
-                      trimmed, 0, static_cast<std::size_t>(width - 1));
-      }
-      text = field;
-    }
-  }
-}
-
-void TrimItemsBack(MenuTables& t) {
-  for (std::size_t menu = 1; menu <= kMaxMenus; ++menu) {
-    const int count = ItemCount(t.counts[menu]);
-    for (std::size_t i = 1; i <= static_cast<std::size_t>(count); ++i) {
-      t.texts[menu][i] = std::string(Trim(t.texts[menu][i], " "));
+      const std::size_t shown = width > 1 ? static_cast<std::size_t>(width - 1) : 0;
+      text = Trim(Trim(text, " ").substr(0, shown), " ");
     }
   }
 }
@@ -254,10 +244,18 @@ int ItemAttribute(const Run& r, int item) {
   return Enabled(r, item) == 0 ? r.style.disabled : r.style.normal;
 }
 
+// An item's field: the menu's width, a leading blank, then its text.
+std::string Field(const Run& r, int item) {
+  std::string field(static_cast<std::size_t>(Width(r)), ' ');
+  const std::string_view text = Text(r, item);
+  if (!field.empty()) field.replace(1, text.size(), text);
+  return field;
+}
+
 // An item as it shows: its field, with a positive mark's bullet in the place
 // of the leading blank.
 std::string ItemLook(Run& r, int item) {
-  std::string text = Text(r, item);
+  std::string text = Field(r, item);
   if (Mark(r, item) > 0 && !text.empty()) text[0] = kBullet;
   return text;
 }
@@ -267,8 +265,7 @@ void WriteItem(Run& r, int item, int attribute) {
 }
 
 void WriteSeparator(Run& r, int item) {
-  const int width = std::max<int>(r.tables.widths[static_cast<std::size_t>(r.menu)], 0);
-  const std::string line(static_cast<std::size_t>(width), kSeparatorLine);
+  const std::string line(static_cast<std::size_t>(Width(r)), kSeparatorLine);
   FastPrint(r.machine, kSeparatorLeft + line + kSeparatorRight, r.top + item, r.left,
             r.style.normal);
 }
@@ -505,7 +502,7 @@ bool TitleHotLetter(Run& r, char key) {
 bool ItemHotLetter(Run& r, char key) {
   for (int i = 1; i <= Count(r); ++i) {
     const int hot = ItemHot(r, i);
-    const std::string& text = Text(r, i);
+    const std::string text = Field(r, i);
     // The field's first character is the leading blank.
     if (Enabled(r, i) != 1 || hot < 1 || static_cast<std::size_t>(hot) >= text.size()) continue;
     if (AsciiUpper(text[static_cast<std::size_t>(hot)]) != AsciiUpper(key)) continue;
@@ -629,10 +626,10 @@ void ChangeMarks(Run& r, int item) {
 void LoadMenus(MenuTables& tables, std::string_view bar, std::span<const std::int16_t> title_hot,
                std::span<const MenuDef> menus) {
   // Made afresh in place: assigning a new MenuTables would build the
-  // 7 kB temporary on the stack at the deepest point of the start-up.
+  // 4 kB temporary on the stack at the deepest point of the start-up.
   std::destroy_at(&tables);
   std::construct_at(&tables);
-  tables.bar = std::string(bar);
+  tables.bar = bar;
   for (std::size_t i = 0; i < title_hot.size() && i < kMaxMenus; ++i) {
     tables.title_hot[i + 1] = title_hot[i];
   }
@@ -643,7 +640,7 @@ void LoadMenus(MenuTables& tables, std::string_view bar, std::span<const std::in
     tables.widths[m] = def.width;
     for (std::size_t i = 1; i <= count; ++i) {
       const MenuItemDef& record = def.items[i - 1];
-      tables.texts[m][i] = std::string(record.text);
+      tables.texts[m][i] = record.text;
       tables.item_hot[m][i] = record.hot;
       tables.enabled[m][i] = record.enabled;
       tables.marks[m][i] = record.mark;
@@ -701,7 +698,6 @@ void PullDown(Machine& m, MenuTables& tables, const MenuStyle& style, int mouse_
   ShowPointer(r);
   Service(r, kMouseReleaseCount, kMouseLeft);
   Service(r, kMouseReleaseCount, kMouseRight);
-  TrimItemsBack(tables);
   WaitButtonsUp(r);
   item = static_cast<std::int16_t>(chosen);
 }

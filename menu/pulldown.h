@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "toolkit/colors.h"
@@ -22,15 +21,17 @@ inline constexpr int kMaxItemHots = 20;  // item hot-letter positions
 // Byte 255 joins the words of one title; it shows as a blank.
 inline constexpr char kTitleJoin = '\xFF';
 
+// The bar and the item texts are views into the definitions LoadMenus was
+// given, which must outlive the tables (the programs' tables are static).
 struct MenuTables {
   // Titles are separated by blanks; the tables hold menus for the first
   // kMaxMenus of them.
-  std::string bar;
+  std::string_view bar;
   std::array<std::int16_t, kMaxMenus + 1> title_hot{};
   std::array<std::array<std::int16_t, kMaxItemHots + 1>, kMaxMenus + 1> item_hot{};
   std::array<std::int16_t, kMaxMenus + 1> widths{};
   std::array<std::int16_t, kMaxMenus + 1> counts{};
-  std::array<std::array<std::string, kMaxItems + 1>, kMaxMenus + 1> texts{};
+  std::array<std::array<std::string_view, kMaxItems + 1>, kMaxMenus + 1> texts{};
   std::array<std::array<std::int16_t, kMaxItems + 1>, kMaxMenus + 1> enabled{};
   // 0 none; 1 / -1 a check box; 2 / -2 a radio group within the menu.
   // Positive shows a bullet; choosing the item changes it.
@@ -72,9 +73,9 @@ struct MenuStyle {
 // negative to have the chosen item blink; out: the chosen item, or 0 (Esc, a
 // refused or outside click, a separator, a title without items). The tables'
 // marks change as the chosen item's mark says; the item texts come back
-// trimmed. mouse_enabled 0 makes no mouse call at all; close 1 closes the
-// drop-down before returning; shadow is the drop-down's shadow code; sound 1
-// makes refused actions beep.
+// trimmed and cut to what their field shows. mouse_enabled 0 makes no mouse
+// call at all; close 1 closes the drop-down before returning; shadow is the
+// drop-down's shadow code; sound 1 makes refused actions beep.
 void PullDown(Machine& m, MenuTables& tables, const MenuStyle& style, int mouse_enabled, int close,
               int start_menu, int shadow, int sound, std::int16_t& menu, std::int16_t& item);
 
