@@ -165,26 +165,27 @@ Utf8 DecodeUtf8(std::string_view s, std::size_t i, bool at_end) {
 
 // The parameters of a CSI or SS3 sequence: an optional private marker
 // ('<' '=' '>' '?'), then fields separated by ';', each of values separated
-// by ':'. A missing value reads as the caller's default.
+// by ':'. A missing value reads as the caller's default. The values of all
+// fields lie in one array, in order, which keeps this small on the read
+// path's stack: a sequence is at most kMaxSequence bytes and every value past
+// the first takes a separator byte, so kMaxSequence values always hold one.
 class Params {
  public:
   bool Parse(std::string_view text) {
     std::size_t i = 0;
     if (!text.empty() && text[0] >= '<' && text[0] <= '?') marker_ = text[i++];
     if (i == text.size()) return true;
-    StartField();
+    if (!AddValue(true)) return false;
     for (; i < text.size(); ++i) {
       const char c = text[i];
-      int& v = values_[count_ - 1][sizes_[count_ - 1] - 1];
+      int& v = values_[total_ - 1];
       if (c >= '0' && c <= '9') {
         if (v < 0) v = 0;
         v = v > kBig / 10 ? kBig : v * 10 + (c - '0');
       } else if (c == ':') {
-        if (sizes_[count_ - 1] == kMaxValues) return false;
-        values_[count_ - 1][sizes_[count_ - 1]++] = -1;
+        if (size(count_ - 1) == kMaxValues || !AddValue(false)) return false;
       } else if (c == ';') {
-        if (count_ == kMaxFields) return false;
-        StartField();
+        if (count_ == kMaxFields || !AddValue(true)) return false;
       } else {
         return false;  // a marker in the middle
       }
@@ -194,28 +195,35 @@ class Params {
 
   char marker() const { return marker_; }
   int count() const { return count_; }
-  int size(int field) const { return field < count_ ? sizes_[field] : 0; }
+  int size(int field) const { return field < count_ ? ends_[field] - Start(field) : 0; }
   int Get(int field, int value, int fallback) const {
-    if (field >= count_ || value >= sizes_[field]) return fallback;
-    const int v = values_[field][value];
+    if (field >= count_ || value >= size(field)) return fallback;
+    const int v = values_[static_cast<std::size_t>(Start(field) + value)];
     return v < 0 ? fallback : v;
   }
 
  private:
   static constexpr int kMaxFields = 8;
-  static constexpr int kMaxValues = 32;
+  static constexpr int kMaxValues = 32;  // in one field
   static constexpr int kBig = 10000000;  // numbers saturate here
 
-  void StartField() {
-    sizes_[count_] = 1;
-    values_[count_][0] = -1;
-    ++count_;
+  int Start(int field) const { return field == 0 ? 0 : ends_[field - 1]; }
+
+  // A missing value, as the first of a new field or the next of the last.
+  bool AddValue(bool new_field) {
+    if (total_ == values_.size()) return false;  // only a text longer than any sequence
+    values_[total_++] = -1;
+    if (new_field) ++count_;
+    ends_[count_ - 1] = total_;
+    return true;
   }
 
   char marker_ = 0;
-  int count_ = 0;
-  std::array<int, kMaxFields> sizes_{};
-  std::array<std::array<int, kMaxValues>, kMaxFields> values_{};
+  std::uint8_t count_ = 0;
+  std::uint8_t total_ = 0;
+  std::array<std::uint8_t, kMaxFields> ends_{};  // one past each field's last value
+  // Only the first total_ are ever read.
+  std::array<int, kMaxSequence> values_;
 };
 
 // The kitty event type: press when absent or 1, repeat 2, release 3. Returns
@@ -469,26 +477,27 @@ void X10Mouse(std::uint8_t cb, std::uint8_t cx, std::uint8_t cy, Events& out) {
 
 // CSI ? mode ; setting $ y: the reply to DECRQM, the probe's question
 // whether the terminal knows a mode.
-void ModeReport(std::string_view params, Events& out) {
-  Params p;
-  if (!p.Parse(params) || p.marker() != '?' || p.count() != 2) return;
+void ModeReport(const Params& p, Events& out) {
+  if (p.marker() != '?' || p.count() != 2) return;
   InputEvent e = EventOf(EventType::kModeReport);
   e.value = p.Get(0, 0, 0);
   e.setting = static_cast<std::uint8_t>(std::min(p.Get(1, 0, 0), 255));
   out.push_back(e);
 }
 
+// One Params for every kind of sequence, so the read path holds one.
 void DispatchCsi(std::string_view body, std::uint8_t final_byte, Events& out) {
   std::size_t params_end = 0;
   while (params_end < body.size() && IsParamByte(At(body, params_end))) ++params_end;
-  if (final_byte == 'y' && params_end + 1 == body.size() && body.back() == '$') {
-    ModeReport(body.substr(0, params_end), out);
+  const bool mode_report = final_byte == 'y' && body.substr(params_end) == "$";
+  // Other sequences with intermediate bytes are replies we never ask for.
+  if (params_end != body.size() && !mode_report) return;
+  Params p;
+  if (!p.Parse(body.substr(0, params_end))) return;
+  if (mode_report) {
+    ModeReport(p, out);
     return;
   }
-  // Other sequences with intermediate bytes are replies we never ask for.
-  if (params_end != body.size()) return;
-  Params p;
-  if (!p.Parse(body)) return;
 
   if (p.marker() == '<') {
     if (final_byte == 'M' || final_byte == 'm') SgrMouse(p, final_byte, out);
@@ -541,6 +550,9 @@ void DispatchCsi(std::string_view body, std::uint8_t final_byte, Events& out) {
         return;
       }
       break;
+    case '$':  // rxvt's shifted keys, CSI n $ (DecodeCsi ends nothing else there)
+      if (const std::uint8_t s = TildeScan(p.Get(0, 0, 0))) EmitScan(s, kModShift, false, out);
+      return;
     case 'Z':
       EmitScan(scan::kShiftTab, static_cast<std::uint8_t>(kModShift | ModBits(p.Get(1, 0, 1))),
                false, out);
@@ -653,9 +665,7 @@ std::size_t DecodeCsi(std::string_view s, std::size_t start, bool at_end, Events
     if (IsParamByte(b)) continue;
     if (IsIntermediateByte(b)) {
       if (b == '$' && RxvtShifted(s.substr(i, j - i))) {
-        Params p;
-        p.Parse(s.substr(i, j - i));
-        if (const std::uint8_t sc = TildeScan(p.Get(0, 0, 0))) EmitScan(sc, kModShift, false, out);
+        DispatchCsi(s.substr(i, j - i), b, out);
         return j + 1;
       }
       continue;
