@@ -268,10 +268,15 @@ void Renderer::Render(const Screen& screen, std::string& out) {
   int last_row = kUnknown;
   int last_col = kUnknown;
   for (int row = 1; full && row <= shown_rows; ++row) WriteRow(screen, row, shown_cols, out);
+  // Taken once: neither moves during the frame, and the bytes written to out
+  // could alias them, which would make the compiler reload them per cell.
+  const Cell* const wanted = screen.cells().data();
+  const Cell* const front = front_.data();
   for (int row = 1; !full && row <= shown_rows; ++row) {
     for (int col = 1; col <= shown_cols; ++col) {
-      const Cell want = screen.At(row, col);
-      if (front_[(row - 1) * Screen::kColumns + (col - 1)] == want) continue;
+      const int at = (row - 1) * Screen::kColumns + (col - 1);
+      const Cell want = wanted[at];
+      if (front[at] == want) continue;
       bool joined = row == last_row && col == last_col + 1;
       if (!(row == cursor_row_ && col == cursor_col_)) {
         const bool gap_written = WriteGap(screen, row, col, out);
