@@ -122,8 +122,9 @@ std::string DosVersionText(Machine& m) {
 std::string EnvironmentEntry(Machine& m, int n) {
   // The PC's service counts entries 1-255; ours has no such limit, so an
   // environment of 255 entries or more is listed whole.
-  if (n < 1 || static_cast<std::size_t>(n) > m.environment.size()) return {};
-  return m.environment[static_cast<std::size_t>(n - 1)];
+  const std::vector<std::string>& environment = m.Environment();
+  if (n < 1 || static_cast<std::size_t>(n) > environment.size()) return {};
+  return environment[static_cast<std::size_t>(n - 1)];
 }
 
 bool IsSecretName(std::string_view name) {

@@ -300,12 +300,7 @@ std::optional<Ended> RunOnTerminal(const std::vector<std::string>& args, StartPl
       if (profile) ApplyMachineProfile(*profile, facts);
       return facts;
     };
-    if (copy_environment) {
-      std::size_t variables = 0;
-      for (char** e = environ; e && *e; ++e) ++variables;
-      m.environment.reserve(variables);  // not grown by doubling, leaving the halves behind
-      for (char** e = environ; e && *e; ++e) m.environment.emplace_back(*e);
-    }
+    if (copy_environment && environ) m.environment_from = environ;
     ended.end = RunBody(m, body);
   }
   // The print job goes first on every way out: after a hang-up there is no

@@ -47,7 +47,20 @@ struct Machine {
   }
   void SetBios(const BiosFacts& facts) { bios_ = facts; }
   std::function<BiosFacts()> bios_probe;
-  // The process environment in stored order; tests set their own.
+  // The process environment in stored order: copied from environment_from
+  // on first use, not at the start (the programs never change their own,
+  // so the copy is the start's); tests set their own.
+  const std::vector<std::string>& Environment() {
+    if (environment_from) {
+      std::size_t variables = 0;
+      for (char** e = environment_from; *e; ++e) ++variables;
+      environment.reserve(variables);  // not grown by doubling, leaving the halves behind
+      for (char** e = environment_from; *e; ++e) environment.emplace_back(*e);
+      environment_from = nullptr;
+    }
+    return environment;
+  }
+  char** environment_from = nullptr;
   std::vector<std::string> environment;
   // The directory searches under way, made by the first one.
   std::shared_ptr<DirSearches> dir_searches;

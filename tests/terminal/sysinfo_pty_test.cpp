@@ -60,6 +60,9 @@ TEST(SystemInformationInATerminal, EachScreenAndBackThenTheMainMenu) {
   ASSERT_TRUE(
       term.PumpUntilFrame([&] { return term.ScreenContains("System Enviornment Variables"); }));
   EXPECT_FALSE(term.ScreenContains("hunter2"));
+  // The listing is the program's own environment: it ends with the variable
+  // set last, its name shown.
+  EXPECT_TRUE(term.ScreenContains("CV3_SECRET_TOKEN=")) << term.Row(24);
   term.Send(" ");
   ASSERT_TRUE(term.PumpUntilFrame([&] {
     return term.RowStartsWith(1, kBar) && !term.ScreenContains("Enviornment Variables");
