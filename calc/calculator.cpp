@@ -40,8 +40,9 @@ constexpr MenuItemDef kExitMenu[] = {{"Exit To DOS", 9, 1, 0},
                                      {"Exit To Conversions", 9, 1, 0},
                                      {"~", 0, 0, 0},
                                      {"Exit To Main", 9, 1, 0}};
-constexpr MenuDef kMenus[] = {
+constexpr MenuDef kMenuDefs[] = {
     {21, kStandardMenu}, {13, kBaseMenu}, {20, kTrigMenu}, {21, kExitMenu}};
+constexpr auto kMenus = PackMenus<kMenuDefs>();
 // The titles' menu numbers, in the bar's order.
 constexpr std::int16_t kStandard = 1, kBase = 2, kTrig = 3, kExit = 4;
 

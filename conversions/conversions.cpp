@@ -27,8 +27,9 @@ constexpr MenuItemDef kExitMenu[] = {{"Exit To DOS", 9, 1, 0},
                                      {"Exit To Main", 9, 1, 0}};
 // The category titles have no items: leaving the engine on one, whatever the
 // way, starts its screen.
-constexpr MenuDef kMenus[] = {{0, {}}, {0, {}}, {0, {}}, {0, {}},        {0, {}},
-                              {0, {}}, {0, {}}, {0, {}}, {20, kExitMenu}};
+constexpr MenuDef kMenuDefs[] = {{0, {}}, {0, {}}, {0, {}}, {0, {}},        {0, {}},
+                                 {0, {}}, {0, {}}, {0, {}}, {20, kExitMenu}};
+constexpr auto kMenus = PackMenus<kMenuDefs>();
 constexpr std::int16_t kExitMenuNumber = kCategoryCount + 1;
 
 // A conversion returns into the running loop; the title current at the

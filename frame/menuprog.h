@@ -42,10 +42,9 @@ inline constexpr std::int16_t kAnyItem = -1;
 // The number of the item that reads `text` in menu `menu` (both count from
 // 1), so a dispatch row names its item by what the menu shows: a text the
 // menu does not hold does not compile.
-consteval std::int16_t ItemNumber(std::span<const MenuDef> menus, std::int16_t menu,
-                                  std::string_view text) {
-  if (menu < 1 || static_cast<std::size_t>(menu) > menus.size()) throw "no such menu";
-  const std::span<const MenuItemDef> items = menus[static_cast<std::size_t>(menu - 1)].items;
+consteval std::int16_t ItemNumber(MenuSet menus, std::int16_t menu, std::string_view text) {
+  if (menu < 1 || static_cast<std::size_t>(menu) > menus.menus.size()) throw "no such menu";
+  const std::span<const MenuItemDef> items = menus.Items(static_cast<std::size_t>(menu - 1));
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].text == text) return static_cast<std::int16_t>(i + 1);
   }
@@ -84,7 +83,7 @@ template <typename State>
 struct MenuProgram {
   std::string_view bar;
   std::span<const std::int16_t> title_hot;
-  std::span<const MenuDef> menus;
+  MenuSet menus;
   std::span<const DispatchRow<State>> dispatch;
 };
 

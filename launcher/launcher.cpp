@@ -43,7 +43,8 @@ constexpr MenuItemDef kUtilitiesMenu[] = {{"Calendar", 1, 1, 0},
                                           {"~", 0, 0, 0},
                                           {"File List", 1, 1, 0}};
 constexpr MenuItemDef kExitMenu[] = {{"Exit To DOS", 9, 1, 0}};
-constexpr MenuDef kMenus[] = {{20, kProgramsMenu}, {13, kUtilitiesMenu}, {13, kExitMenu}};
+constexpr MenuDef kMenuDefs[] = {{20, kProgramsMenu}, {13, kUtilitiesMenu}, {13, kExitMenu}};
+constexpr auto kMenus = PackMenus<kMenuDefs>();
 // The titles' menu numbers, in the bar's order.
 constexpr std::int16_t kPrograms = 1, kUtilities = 2, kExit = 3;
 

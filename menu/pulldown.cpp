@@ -624,7 +624,7 @@ void ChangeMarks(Run& r, int item) {
 }  // namespace
 
 void LoadMenus(MenuTables& tables, std::string_view bar, std::span<const std::int16_t> title_hot,
-               std::span<const MenuDef> menus) {
+               MenuSet menus) {
   // Made afresh in place: assigning a new MenuTables would build the
   // 4 kB temporary on the stack at the deepest point of the start-up.
   std::destroy_at(&tables);
@@ -633,13 +633,13 @@ void LoadMenus(MenuTables& tables, std::string_view bar, std::span<const std::in
   for (std::size_t i = 0; i < title_hot.size() && i < kMaxMenus; ++i) {
     tables.title_hot[i + 1] = title_hot[i];
   }
-  for (std::size_t m = 1; m <= menus.size() && m <= kMaxMenus; ++m) {
-    const MenuDef& def = menus[m - 1];
-    const std::size_t count = std::min<std::size_t>(def.items.size(), kMaxItems);
+  for (std::size_t m = 1; m <= menus.menus.size() && m <= kMaxMenus; ++m) {
+    const std::span<const MenuItemDef> items = menus.Items(m - 1);
+    const std::size_t count = std::min<std::size_t>(items.size(), kMaxItems);
     tables.counts[m] = static_cast<std::int16_t>(count);
-    tables.widths[m] = def.width;
+    tables.widths[m] = menus.menus[m - 1].width;
     for (std::size_t i = 1; i <= count; ++i) {
-      const MenuItemDef& record = def.items[i - 1];
+      const MenuItemDef& record = items[i - 1];
       tables.texts[m][i] = record.text;
       tables.item_hot[m][i] = record.hot;
       tables.enabled[m][i] = record.enabled;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "platform/pc/fixedtext.h"
 #include "toolkit/colors.h"
 #include "toolkit/machine.h"
 
@@ -15,14 +17,16 @@ namespace cv3 {
 // Table capacities. Menus and items count from 1, as the suite counts them;
 // index 0 of every table is unused.
 inline constexpr int kMaxMenus = 10;
-inline constexpr int kMaxItems = 16;     // item texts, enabled flags, marks
-inline constexpr int kMaxItemHots = 20;  // item hot-letter positions
+inline constexpr int kMaxItems = 16;             // item texts, enabled flags, marks
+inline constexpr int kMaxItemHots = 20;          // item hot-letter positions
+inline constexpr std::size_t kMaxItemText = 23;  // bytes of one item's text in its record
 
 // Byte 255 joins the words of one title; it shows as a blank.
 inline constexpr char kTitleJoin = '\xFF';
 
-// The bar and the item texts are views into the definitions LoadMenus was
-// given, which must outlive the tables (the programs' tables are static).
+// The bar and the item texts are views into the bar and the MenuPack that
+// LoadMenus was given, which must outlive the tables (the programs' are
+// static).
 struct MenuTables {
   // Titles are separated by blanks; the tables hold menus for the first
   // kMaxMenus of them.
@@ -38,25 +42,78 @@ struct MenuTables {
   std::array<std::array<std::int16_t, kMaxItems + 1>, kMaxMenus + 1> marks{};
 };
 
-// One item record: text ("~" is a separator), hot-letter position (1-based,
-// 0 none), enabled flag, mark.
+// One item record: text ("~" is a separator; one longer than kMaxItemText
+// does not compile), hot-letter position (1-based, 0 none), enabled flag,
+// mark.
 struct MenuItemDef {
-  std::string_view text;
+  FixedText<kMaxItemText> text;
   std::int16_t hot = 0;
   std::int16_t enabled = 0;
   std::int16_t mark = 0;
 };
 
-// One menu's header (its item count is the number of records) and records.
+// One menu as a program writes it: its width and its records. Read at
+// compile time only: PackMenus copies the records into one array.
 struct MenuDef {
   std::int16_t width = 0;
   std::span<const MenuItemDef> items;
 };
 
+// One menu of a MenuPack: its width and count records from first.
+struct PackedMenu {
+  std::int16_t width = 0;
+  std::int16_t first = 0;
+  std::int16_t count = 0;
+};
+
+// A program's menus as LoadMenus reads them.
+struct MenuSet {
+  std::span<const PackedMenu> menus;
+  std::span<const MenuItemDef> items;
+
+  constexpr std::span<const MenuItemDef> Items(std::size_t menu) const {
+    const PackedMenu& m = menus[menu];
+    return items.subspan(static_cast<std::size_t>(m.first), static_cast<std::size_t>(m.count));
+  }
+};
+
+// A program's menus and all their records in one constant without
+// addresses: a table of spans and string_views would need a load-time
+// relocation per pointer, and so a private copy of its pages in every
+// process. The tables LoadMenus fills point into it, so it must be static.
+template <std::size_t Menus, std::size_t Items>
+struct MenuPack {
+  std::array<PackedMenu, Menus> menus{};
+  std::array<MenuItemDef, Items> items{};
+
+  constexpr operator MenuSet() const& { return {menus, items}; }
+  operator MenuSet() const&& = delete;
+};
+
+// The MenuPack of Defs, an array of MenuDef:
+//   constexpr auto kMenus = PackMenus<kMenuDefs>();
+template <const auto& Defs>
+consteval auto PackMenus() {
+  constexpr std::size_t kItems = [] {
+    std::size_t n = 0;
+    for (const MenuDef& def : Defs) n += def.items.size();
+    return n;
+  }();
+  MenuPack<std::size(Defs), kItems> pack;
+  std::size_t next = 0;
+  for (std::size_t m = 0; m < std::size(Defs); ++m) {
+    const MenuDef& def = Defs[m];
+    pack.menus[m] = {def.width, static_cast<std::int16_t>(next),
+                     static_cast<std::int16_t>(def.items.size())};
+    for (const MenuItemDef& record : def.items) pack.items[next++] = record;
+  }
+  return pack;
+}
+
 // Loads the bar text, one title hot letter per title and one menu per title
 // (menu 1 first). Records beyond the tables' capacity are not loaded.
 void LoadMenus(MenuTables& tables, std::string_view bar, std::span<const std::int16_t> title_hot,
-               std::span<const MenuDef> menus);
+               MenuSet menus);
 
 // Where the bar lies and its colours.
 struct MenuStyle {

@@ -26,7 +26,8 @@ constexpr MenuItemDef kExitMenu[] = {
     {"Exit To DOS", 9, 1, 0}, {"~", 0, 0, 0}, {"Exit To Main Menu", 9, 1, 0}};
 // The four information titles have no items: leaving the engine on one of
 // them, whatever the way, starts its screen.
-constexpr MenuDef kMenus[] = {{0, {}}, {0, {}}, {0, {}}, {0, {}}, {19, kExitMenu}};
+constexpr MenuDef kMenuDefs[] = {{0, {}}, {0, {}}, {0, {}}, {0, {}}, {19, kExitMenu}};
+constexpr auto kMenus = PackMenus<kMenuDefs>();
 constexpr std::int16_t kExit = 5;
 
 // The listing may have scrolled the bar away: rows 1-24 are blanked before

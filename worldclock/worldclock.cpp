@@ -36,7 +36,8 @@ constexpr MenuItemDef kExitMenu[] = {{"Exit To DOS", 9, 1, 0},
                                      {"Exit To Main", 9, 1, 0},
                                      {"~", 0, 0, 0},
                                      {"Exit To Conversions", 9, 1, 0}};
-constexpr MenuDef kMenus[] = {{18, kCityMenu}, {18, kCityMenu}, {21, kExitMenu}};
+constexpr MenuDef kMenuDefs[] = {{18, kCityMenu}, {18, kCityMenu}, {21, kExitMenu}};
+constexpr auto kMenus = PackMenus<kMenuDefs>();
 
 constexpr std::int16_t kDescriptionsMenu = 1, kTimeZoneMenu = 2, kExitMenuNumber = 3;
 

@@ -14,7 +14,8 @@ constexpr std::string_view kBar = " File   Exit ";
 constexpr std::int16_t kTitleHot[] = {1, 2};
 constexpr MenuItemDef kFileItems[] = {{"Open", 1, 1, 0}, {"Close", 1, 1, 0}};
 constexpr MenuItemDef kExitItems[] = {{"Exit To DOS", 9, 1, 0}};
-constexpr MenuDef kMenus[] = {{10, kFileItems}, {15, kExitItems}};
+constexpr MenuDef kMenuDefs[] = {{10, kFileItems}, {15, kExitItems}};
+constexpr auto kMenus = PackMenus<kMenuDefs>();
 
 InputEvent FocusOut() { return EventOf(EventType::kFocusOut); }
 

@@ -189,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BarArrows,
 
 TEST(PullDown, LastTitleOfTheBarWithoutTrailingBlank) {
   static constexpr MenuItemDef kFile[] = {{"Open", 1, 1, 0}};
-  static constexpr MenuDef kMenus[] = {{8, kFile}, {0, {}}};
+  static constexpr MenuDef kMenuDefs[] = {{8, kFile}, {0, {}}};
+  static constexpr auto kMenus = PackMenus<kMenuDefs>();
   static constexpr std::int16_t kHot[] = {1, 1};
   MenuTables t;
   LoadMenus(t, " File Quit", kHot, kMenus);
@@ -629,7 +630,8 @@ class TitleWithoutItems : public ::testing::TestWithParam<Way> {};
 
 TEST_P(TitleWithoutItems, IsChosenWithItemZero) {
   static constexpr MenuItemDef kFile[] = {{"Open", 1, 1, 0}, {"Save", 1, 1, 0}};
-  static constexpr MenuDef kMenus[] = {{8, kFile}, {0, {}}};
+  static constexpr MenuDef kMenuDefs[] = {{8, kFile}, {0, {}}};
+  static constexpr auto kMenus = PackMenus<kMenuDefs>();
   static constexpr std::int16_t kHot[] = {1, 1};
   MenuTables t;
   LoadMenus(t, " File Quit", kHot, kMenus);
@@ -662,7 +664,8 @@ constexpr MenuItemDef kOptionItems[] = {{"   Padded  ", 1, 1, 0},
                                         {"Greyed", 1, 0, 0},
                                         {"Checked", 1, 1, 1},
                                         {"A very long item text", 3, 1, 0}};
-constexpr MenuDef kOptionMenus[] = {{12, kOptionItems}};
+constexpr MenuDef kOptionMenuDefs[] = {{12, kOptionItems}};
+constexpr auto kOptionMenus = PackMenus<kOptionMenuDefs>();
 constexpr std::int16_t kOptionHot[] = {1};
 constexpr int kOptionDisabled = 0x78;
 
@@ -742,7 +745,8 @@ TEST_P(Marks, ChoosingAnItemChangesItsMark) {
                                           {"Gamma", 1, 1, -2},
                                           {"Check", 1, 1, 1},
                                           {"Other", 1, 1, -1}};
-  static constexpr MenuDef kMenus[] = {{10, kView}};
+  static constexpr MenuDef kMenuDefs[] = {{10, kView}};
+  static constexpr auto kMenus = PackMenus<kMenuDefs>();
   static constexpr std::int16_t kHot[] = {1};
   MenuTables t;
   LoadMenus(t, " View", kHot, kMenus);
