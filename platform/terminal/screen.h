@@ -2,8 +2,10 @@
 // attribute) cells, plus the cursor. Plain data, no I/O.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cv3 {
@@ -24,11 +26,17 @@ struct Screen {
 
   // The storage holds exactly the rows shown, so a 25-row program never
   // touches the memory of a 50-row one; rows and storage change together
-  // here only. New rows come up blank; the cursor is kept on the screen.
+  // here only. A switch takes one block of the new size (resizing would
+  // take a doubled one first); the rows both sizes have are kept, new ones
+  // come up blank, and the cursor stays on the screen.
   void SetRows(int rows) {
-    rows_ = rows < 1 ? 1 : rows > kMaxRows ? kMaxRows : rows;
-    cells_.resize(static_cast<std::size_t>(kColumns) * rows_);
-    cells_.shrink_to_fit();
+    rows = rows < 1 ? 1 : rows > kMaxRows ? kMaxRows : rows;
+    if (rows != rows_) {
+      std::vector<Cell> cells(static_cast<std::size_t>(kColumns) * rows);
+      std::copy_n(cells_.begin(), std::min(cells.size(), cells_.size()), cells.begin());
+      cells_ = std::move(cells);
+      rows_ = rows;
+    }
     if (cursor_row > rows_) cursor_row = rows_;
   }
   int rows() const { return rows_; }
