@@ -807,7 +807,7 @@ void KeyDecoder::FinishPaste(std::vector<InputEvent>& out) {
     i += u.used;
   }
   paste_.clear();
-  if (pastes_.size() >= kMaxPastesKept) pastes_.pop_front();
+  if (pastes_.size() >= kMaxPastesKept) pastes_.erase(pastes_.begin());
   InputEvent e = EventOf(EventType::kPaste);
   e.value = static_cast<int>(text.size());
   pastes_.push_back(std::move(text));
@@ -817,7 +817,7 @@ void KeyDecoder::FinishPaste(std::vector<InputEvent>& out) {
 std::string KeyDecoder::TakePaste() {
   if (pastes_.empty()) return {};
   std::string text = std::move(pastes_.front());
-  pastes_.pop_front();
+  pastes_.erase(pastes_.begin());
   return text;
 }
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +44,9 @@ class KeyDecoder {
   std::string pending_;
   bool in_paste_ = false;
   std::string paste_;  // the raw bytes of the paste being read
-  std::deque<std::string> pastes_;
+  // At most kMaxPastesKept, oldest first; a vector, since a deque takes
+  // its first blocks (about 600 bytes) even while empty.
+  std::vector<std::string> pastes_;
 };
 
 }  // namespace cv3
