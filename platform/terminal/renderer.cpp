@@ -183,6 +183,10 @@ void Renderer::WriteCell(int row, int col, Cell cell, std::string& out) {
   if (cell.attr != sgr_) AppendSgr(cell.attr, out);
   out += Cp437Utf8(cell.ch);
   front_[(row - 1) * Screen::kColumns + (col - 1)] = cell;
+  CursorPast(col);
+}
+
+void Renderer::CursorPast(int col) {
   if (col >= columns_) {
     // At the right margin with autowrap off the cursor stays put on most
     // terminals, but not on every one: do not count on it.
@@ -212,11 +216,7 @@ void Renderer::WriteRow(const Screen& screen, int row, int cols, std::string& ou
   }
   out.append(glyphs, n);
   std::copy(cells, cells + cols, front_.begin() + (row - 1) * Screen::kColumns);
-  if (cols >= columns_) {
-    cursor_row_ = cursor_col_ = kUnknown;  // the right margin, as in WriteCell
-  } else {
-    cursor_col_ = cols + 1;
-  }
+  CursorPast(cols);
 }
 
 bool Renderer::WriteGap(const Screen& screen, int row, int col, std::string& out) {
@@ -264,32 +264,35 @@ void Renderer::Render(const Screen& screen, std::string& out) {
   // before it in this frame did not end.
   int runs = 0;
   int longest_run = 0;
-  int run_start = kUnknown;
-  int last_row = kUnknown;
-  int last_col = kUnknown;
-  for (int row = 1; full && row <= shown_rows; ++row) WriteRow(screen, row, shown_cols, out);
-  // Taken once: neither moves during the frame, and the bytes written to out
-  // could alias them, which would make the compiler reload them per cell.
-  const Cell* const wanted = screen.cells().data();
-  const Cell* const front = front_.data();
-  for (int row = 1; !full && row <= shown_rows; ++row) {
-    for (int col = 1; col <= shown_cols; ++col) {
-      const int at = (row - 1) * Screen::kColumns + (col - 1);
-      const Cell want = wanted[at];
-      if (front[at] == want) continue;
-      bool joined = row == last_row && col == last_col + 1;
-      if (!(row == cursor_row_ && col == cursor_col_)) {
-        const bool gap_written = WriteGap(screen, row, col, out);
-        joined |= gap_written && row == last_row;
+  if (full) {
+    for (int row = 1; row <= shown_rows; ++row) WriteRow(screen, row, shown_cols, out);
+  } else {
+    int run_start = kUnknown;
+    int last_row = kUnknown;
+    int last_col = kUnknown;
+    // Taken once: neither moves during the frame, and the bytes written to out
+    // could alias them, which would make the compiler reload them per cell.
+    const Cell* const wanted = screen.cells().data();
+    const Cell* const front = front_.data();
+    for (int row = 1; row <= shown_rows; ++row) {
+      for (int col = 1; col <= shown_cols; ++col) {
+        const int at = (row - 1) * Screen::kColumns + (col - 1);
+        const Cell want = wanted[at];
+        if (front[at] == want) continue;
+        bool joined = row == last_row && col == last_col + 1;
+        if (!(row == cursor_row_ && col == cursor_col_)) {
+          const bool gap_written = WriteGap(screen, row, col, out);
+          joined |= gap_written && row == last_row;
+        }
+        if (!joined) {
+          ++runs;
+          run_start = col;
+        }
+        longest_run = std::max(longest_run, col - run_start + 1);
+        WriteCell(row, col, want, out);
+        last_row = row;
+        last_col = col;
       }
-      if (!joined) {
-        ++runs;
-        run_start = col;
-      }
-      longest_run = std::max(longest_run, col - run_start + 1);
-      WriteCell(row, col, want, out);
-      last_row = row;
-      last_col = col;
     }
   }
 

@@ -57,6 +57,8 @@ class Renderer {
   void AppendMove(int row, int col, std::string& out) const;
   void AppendSgr(int attr, std::string& out);
   void WriteCell(int row, int col, Cell cell, std::string& out);
+  // Where the cursor is after a cell written at col.
+  void CursorPast(int col);
   // A repaint's row: every one of its first cols cells in one pass, one
   // move and the glyphs, a colour where it changes; as WriteCell would.
   void WriteRow(const Screen& screen, int row, int cols, std::string& out);
