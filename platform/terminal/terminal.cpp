@@ -221,7 +221,6 @@ std::unique_ptr<Terminal> Terminal::Open(const Options& options, std::string* er
   } else {
     t->EnterKeyboardModes();
   }
-  t->ReadSize();
   t->renderer_.Resize(t->columns_, t->rows_);
   return t;
 }
