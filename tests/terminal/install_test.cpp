@@ -111,6 +111,18 @@ bool RunningFrom(const fs::path& exe) {
   return false;
 }
 
+// Exit To Main from the calculator starts the main menu program, and the
+// one that runs is cv310.
+void ExitToMainRuns(PtyTerm& term, const fs::path& cv310) {
+  term.Send("\x1bx");
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("Exit To Main"); }));
+  term.Send("m");
+  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Programs"); }, 8000))
+      << term.Row(1) << "\n"
+      << term.Row(12);
+  EXPECT_TRUE(RunningFrom(fs::canonical(cv310)));
+}
+
 class Installed : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -229,13 +241,7 @@ TEST_F(Installed, PrintsOnTheUsersDriveHandsOverOnDriveSAndCannotLabelIt) {
       << Screen(term);
 
   // Exit To Main starts cv310 from S:\corv310, which is the install folder.
-  term.Send("\x1bx");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("Exit To Main"); }));
-  term.Send("m");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Programs"); }, 8000))
-      << term.Row(1) << "\n"
-      << term.Row(12);
-  EXPECT_TRUE(RunningFrom(fs::canonical(Lib() / "corv310" / "cv310")));
+  ASSERT_NO_FATAL_FAILURE(ExitToMainRuns(term, Lib() / "corv310" / "cv310"));
   EXPECT_NE(ReadAll(User() / "printer.txt").find("2+3 = 5"), std::string::npos);
 
   // The volume label changer from the main menu: drive S: is write-protected.
@@ -296,13 +302,7 @@ TEST_F(Installed, AStaleSLineInTheUsersTableIsIgnoredAndNamed) {
                            ", line 2: S: dir /usr/lib/corvane3-moved ro: ignored, S: is the "
                            "installed suite's own folder";
   EXPECT_NE(term.raw().find(note), std::string::npos) << term.raw().substr(0, 400);
-  term.Send("\x1bx");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("Exit To Main"); }));
-  term.Send("m");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Programs"); }, 8000))
-      << term.Row(1) << "\n"
-      << term.Row(12);
-  EXPECT_TRUE(RunningFrom(fs::canonical(Lib() / "corv310" / "cv310")));
+  ASSERT_NO_FATAL_FAILURE(ExitToMainRuns(term, Lib() / "corv310" / "cv310"));
 }
 
 // A suite laid out in a folder of its own (make run's build/suite) is still
@@ -315,11 +315,7 @@ TEST_F(Installed, ASuiteInAFolderOfItsOwnStaysItsOwnDriveC) {
   PtyTerm term(25, 80);
   ASSERT_TRUE(term.Spawn({(suite / "corv310" / "cv3rc").native()}, Env()));
   ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Standard Calculator"); }));
-  term.Send("\x1bx");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.ScreenContains("Exit To Main"); }));
-  term.Send("m");
-  ASSERT_TRUE(term.PumpUntilFrame([&] { return term.RowStartsWith(1, " Programs"); }, 8000));
-  EXPECT_TRUE(RunningFrom(fs::canonical(suite / "corv310" / "cv310")));
+  ASSERT_NO_FATAL_FAILURE(ExitToMainRuns(term, suite / "corv310" / "cv310"));
   EXPECT_FALSE(fs::exists(User()));
   EXPECT_EQ(ReadAll(suite / "cv3.cfg"), "C\r\n");
   // The folder holds what the install rules put in the install folder.
