@@ -16,6 +16,9 @@
 // under which no program of the suite can go. Then the medians of the rounds
 // and their ratios ours / ncurses, and last the calculator's idle cost
 // against ncurses: bytes written per second and CPU over 10 idle seconds.
+// Last, when valgrind is installed, the instructions of one run of each from
+// exec to its first frame and its end after it, in the dynamic loader and in
+// the rest, which unlike the wall clock do not move with the machine's load.
 //   versus_probe                 all six programs and the floor
 //   versus_probe OURS PEER       two programs that draw the calculator's screen
 #include <fcntl.h>
@@ -27,6 +30,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +121,12 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  bool Start(const std::string& exe) {
+  bool Start(const std::string& exe) { return Start(std::vector<std::string>{exe}); }
+  // The program and its arguments; argv[0] is the file run.
+  bool Start(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     winsize ws{};
     ws.ws_row = kRows;
     ws.ws_col = kCols;
@@ -129,7 +138,7 @@ class Session {
       setenv("TERM", "xterm-256color", 1);
       unsetenv("COLORTERM");
       setenv("CV3_SOUND", "off", 1);
-      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      execv(args[0], args.data());
       _exit(127);
     }
     return true;
@@ -175,16 +184,19 @@ class Session {
     return false;
   }
 
-  // Ends the program as a terminal's close would, and waits for it.
-  void Stop() {
-    if (pid_ <= 0) return;
+  // Ends the program as a terminal's close would, and waits for it; false
+  // when it had to be killed.
+  bool Stop(int wait_ms = 2000) {
+    if (pid_ <= 0) return true;
     kill(pid_, SIGTERM);
     int status = 0;
-    if (!PumpUntil(2000, [&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) {
+    const bool ended = PumpUntil(wait_ms, [&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
+    if (!ended) {
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, 0);
     }
     pid_ = -1;
+    return ended;
   }
 
   pid_t pid() const { return pid_; }
@@ -273,6 +285,85 @@ Idle IdleCost(const Target& t) {
   f.bytes_per_s = static_cast<double>(s.bytes() - bytes0) / kIdleSeconds;
   f.cpu_pct = static_cast<double>(cpu1 - cpu0) / 1e9 / kIdleSeconds * 100.0;
   f.ok = true;
+  return f;
+}
+
+// Instructions a run executed, counted by callgrind: in the dynamic loader
+// (mapping and relocating the libraries, and binding calls on first use)
+// and in everything else. Unlike the wall clock these do not move with the
+// machine's load, so they tell where a start's time goes.
+struct Instructions {
+  bool ok = false;
+  long long loader = 0;
+  long long rest = 0;
+};
+
+// Sums a callgrind profile's own cost (not its calls' inclusive cost) by
+// the object it was spent in.
+Instructions SumByObject(const std::string& file) {
+  Instructions f;
+  FILE* in = std::fopen(file.c_str(), "r");
+  if (!in) return f;
+  std::map<std::string, std::string> names;  // "(3)" -> path
+  std::string object;
+  bool call_cost = false;
+  char line[4096];
+  while (std::fgets(line, sizeof line, in)) {
+    const std::string l(line);
+    const bool callee = l.rfind("cob=", 0) == 0;
+    if (callee || l.rfind("ob=", 0) == 0) {
+      // An object's name comes with the first mention of its number, in
+      // either form; only ob= says where the costs after it were spent.
+      const std::size_t open = l.find('=') + 1;
+      const std::size_t close = l.find(')', open);
+      if (close == std::string::npos) continue;
+      const std::string id = l.substr(open, close + 1 - open);
+      if (close + 2 < l.size()) names[id] = l.substr(close + 2);
+      if (!callee) object = names[id];
+    } else if (l.rfind("calls=", 0) == 0) {
+      call_cost = true;  // the next cost line is the call's inclusive cost
+    } else if (!l.empty() && (std::isdigit(static_cast<unsigned char>(l[0])) || l[0] == '+' ||
+                              l[0] == '-' || l[0] == '*')) {
+      if (call_cost) {
+        call_cost = false;
+        continue;
+      }
+      const std::size_t space = l.find(' ');
+      if (space == std::string::npos) continue;
+      const long long n = std::atoll(l.c_str() + space + 1);
+      (object.find("/ld-linux") != std::string::npos ? f.loader : f.rest) += n;
+    }
+  }
+  std::fclose(in);
+  f.ok = f.loader > 0;
+  return f;
+}
+
+// One run under callgrind, from exec to the first complete frame and the
+// program's own end on SIGTERM after it.
+Instructions CountOnce(const Target& t) {
+  char dir[] = "/tmp/cv3-versus-XXXXXX";
+  if (!mkdtemp(dir)) return {};
+  const std::string out = std::string(dir) + "/callgrind.out";
+  Instructions f;
+  {
+    Session s;
+    if (s.Start({"/usr/bin/valgrind", "--tool=callgrind", "--quiet", "--callgrind-out-file=" + out,
+                 t.exe}) &&
+        s.PumpUntil(60000, [&] { return s.FrameComplete(t); }) && s.Stop(30000)) {
+      f = SumByObject(out);
+    }
+  }
+  unlink(out.c_str());
+  rmdir(dir);
+  return f;
+}
+
+// The counts are the same from run to run; a run that was lost (the program
+// not ended in time on a loaded machine) is run again.
+Instructions CountInstructions(const Target& t) {
+  Instructions f;
+  for (int attempt = 0; attempt < 3 && !f.ok; ++attempt) f = CountOnce(t);
   return f;
 }
 
@@ -446,5 +537,37 @@ int main(int argc, char** argv) {
   };
   line("bytes/s over 10 s", o.bytes_per_s, q.bytes_per_s, "%.1f");
   line("CPU over 10 s (% of one core)", o.cpu_pct, q.cpu_pct, "%.4f");
+
+  // Where a start's time goes, in instructions, which the load does not move.
+  if (access("/usr/bin/valgrind", X_OK) != 0) {
+    std::printf("\ninstructions: not counted, valgrind is not installed\n");
+    return 0;
+  }
+  const Instructions pi = CountInstructions(peer);
+  if (!pi.ok) {
+    std::printf("\ninstructions: callgrind counted nothing for %s\n", peer.exe.c_str());
+    return 0;
+  }
+  std::printf("\ninstructions from exec to the first frame and the end after it (callgrind)\n");
+  std::printf("%-10s %12s %12s %12s %7s %7s\n", "program", "loader", "the rest", "total", "ratio",
+              "loader");
+  const auto row = [&](const std::string& name, const Instructions& i, bool verdict) {
+    const double ratio =
+        Ratio(static_cast<double>(i.loader + i.rest), static_cast<double>(pi.loader + pi.rest));
+    std::printf("%-10s %12lld %12lld %12lld %7.2f %7.2f", name.c_str(), i.loader, i.rest,
+                i.loader + i.rest, ratio,
+                Ratio(static_cast<double>(i.loader), static_cast<double>(pi.loader)));
+    if (verdict) std::printf("  %s", ratio <= 1.0 ? "PASS" : "OVER");
+    std::printf("\n");
+  };
+  row(peer.name, pi, false);
+  for (const Target& t : targets) {
+    const Instructions i = CountInstructions(t);
+    if (!i.ok) {
+      std::printf("%-10s callgrind counted nothing\n", t.name.c_str());
+      continue;
+    }
+    row(t.name, i, t.screen != Screen::kFloor);
+  }
   return 0;
 }
