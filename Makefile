@@ -13,9 +13,10 @@ DEBS += desktop-file-utils binutils
 DEBS += xterm kitty xvfb xdotool
 # The label tests mount disks with the FAT peer's FUSE server.
 DEBS += fusefat
-# Only the benchmarks need Google Benchmark and ncurses (the peer program the
-# suite is measured against); running the suite does not.
-BENCH_DEBS := libbenchmark-dev libncurses-dev
+# Only the benchmarks need Google Benchmark, ncurses (the peer program the
+# suite is measured against) and valgrind (whose callgrind counts each
+# start's instructions); running the suite does not.
+BENCH_DEBS := libbenchmark-dev libncurses-dev valgrind
 
 .PHONY: release run suite test bench fuzz deps clean install uninstall deb
 # make install puts the suite under $(DESTDIR)$(PREFIX) and writes nowhere else.
