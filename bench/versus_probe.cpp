@@ -63,8 +63,9 @@ struct Target {
   std::string bar;  // kMenu: how row 1 starts
 };
 
-// Reads a small /proc file whole, with plain read(2).
-std::string ReadProc(const std::string& path) {
+// Reads a file whole, with plain read(2): /proc files, whose size stat
+// does not tell, and callgrind's profiles.
+std::string ReadFile(const std::string& path) {
   std::string text;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return text;
@@ -79,7 +80,7 @@ std::string ReadProc(const std::string& path) {
 }
 
 long long CpuNs(pid_t pid) {
-  return std::atoll(ReadProc("/proc/" + std::to_string(pid) + "/schedstat").c_str());
+  return std::atoll(ReadFile("/proc/" + std::to_string(pid) + "/schedstat").c_str());
 }
 
 // The kB figure of a "Name:   123 kB" line; -1 when there is none.
@@ -97,8 +98,8 @@ struct Memory {
 
 Memory MemoryOf(pid_t pid) {
   const std::string dir = "/proc/" + std::to_string(pid);
-  const std::string rollup = ReadProc(dir + "/smaps_rollup");
-  const std::string status = ReadProc(dir + "/status");
+  const std::string rollup = ReadFile(dir + "/smaps_rollup");
+  const std::string status = ReadFile(dir + "/status");
   return {ProcKb(rollup, "Anonymous"), ProcKb(rollup, "Pss"), ProcKb(status, "VmHWM")};
 }
 
@@ -302,14 +303,15 @@ struct Instructions {
 // the object it was spent in.
 Instructions SumByObject(const std::string& file) {
   Instructions f;
-  FILE* in = std::fopen(file.c_str(), "r");
-  if (!in) return f;
+  const std::string text = ReadFile(file);
   std::map<std::string, std::string> names;  // "(3)" -> path
   std::string object;
   bool call_cost = false;
-  char line[4096];
-  while (std::fgets(line, sizeof line, in)) {
-    const std::string l(line);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string l = text.substr(at, end - at);
+    at = end + 1;
     const bool callee = l.rfind("cob=", 0) == 0;
     if (callee || l.rfind("ob=", 0) == 0) {
       // An object's name comes with the first mention of its number, in
@@ -334,7 +336,6 @@ Instructions SumByObject(const std::string& file) {
       (object.find("/ld-linux") != std::string::npos ? f.loader : f.rest) += n;
     }
   }
-  std::fclose(in);
   f.ok = f.loader > 0;
   return f;
 }
@@ -375,7 +376,7 @@ double Median(std::vector<double> v) {
 double Ratio(double ours, double peer) { return peer > 0 ? ours / peer : (ours > 0 ? 99.0 : 1.0); }
 
 std::string LoadAverage() {
-  std::string text = ReadProc("/proc/loadavg");
+  std::string text = ReadFile("/proc/loadavg");
   const std::size_t third = text.find(' ', text.find(' ', text.find(' ') + 1) + 1);
   return third == std::string::npos ? text : text.substr(0, third);
 }
